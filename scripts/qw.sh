@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# One entry point for setting up, building, running and testing Quartzwell on Debian 12.
+#   bash scripts/qw.sh run    install what is missing, build, lay out the sample magazine, start
+#   bash scripts/qw.sh test   install what is missing, build, run every test (also sanitized)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(build-essential cmake ninja-build pkg-config clang
+  libsdl2-dev libopenmpt-dev libmpg123-dev libpng-dev libjpeg62-turbo-dev libicu-dev
+  libfreetype-dev libwmf-dev libuemf-dev libcairo2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-wine fonts-blankenburg fonts-dejavu-core lame python3 python3-pil
+  xvfb xauth xdotool)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get update -q
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() { # build <dir> [cmake options...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DQW_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir"
+}
+
+case "${1:-}" in
+run)
+    install_missing
+    build build
+    cmake --build build --target sample-magazine
+    cd build/src && exec ./quartzwell
+    ;;
+test)
+    install_missing
+    build build
+    (cd build && ctest --output-on-failure -j2)
+    echo "== Tests again under AddressSanitizer and UndefinedBehaviorSanitizer =="
+    build build-asan -DQW_SANITIZE=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
+    ;;
+*)
+    echo "usage: bash scripts/qw.sh run|test" >&2
+    exit 2
+    ;;
+esac

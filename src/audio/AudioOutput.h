@@ -1,0 +1,29 @@
+#pragma once
+// The seam between the audio engine and a sound device. The engine owns an AudioSource
+// (its mixer); a backend owns the device and pulls from the source.
+#include <cstddef>
+#include <cstdint>
+
+namespace qw::audio {
+
+constexpr int kOutputRateHz = 44100;
+constexpr int kOutputChannels = 2;
+
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+    // Fills `frames` interleaved stereo 16-bit frames. Called on the device's thread:
+    // must not block on I/O, allocate or throw.
+    virtual void Render(int16_t* interleaved, size_t frames) noexcept = 0;
+};
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    // Starts pulling from `source` until Stop() or destruction. Returns false on failure.
+    virtual bool Start(AudioSource& source) = 0;
+    // Stops pulling; after it returns the source is no longer called.
+    virtual void Stop() = 0;
+};
+
+} // namespace qw::audio
