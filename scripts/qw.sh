@@ -38,7 +38,7 @@ run)
     install_missing
     build build
     cmake --build build --target sample-magazine
-    cd build/src && exec ./quartzwell
+    cd build/bin && exec ./quartzwell
     ;;
 test)
     install_missing
