@@ -1,0 +1,102 @@
+#include "pictures/PictureLoader.h"
+
+#include "pictures/PngDecoder.h"
+#include "system/Exception.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qw {
+namespace {
+
+struct ExtensionEntry {
+    std::string_view extension; // lower case
+    PictureFormat format;
+};
+
+constexpr std::array<ExtensionEntry, 7> kExtensions{{
+    {"bmp", PictureFormat::Bitmap},
+    {"ico", PictureFormat::Icon},
+    {"wmf", PictureFormat::Metafile},
+    {"emf", PictureFormat::Metafile},
+    {"jpg", PictureFormat::Jpeg},
+    {"jpeg", PictureFormat::Jpeg},
+    {"png", PictureFormat::Png},
+}};
+
+// The text after the last dot of the file name; a dot in a folder name does not count.
+std::string ExtensionOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return {};
+    return path.substr(dot + 1);
+}
+
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
+    return text;
+}
+
+// Reads a whole regular file; anything else (missing, a folder, unreadable) is "Cannot open".
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    auto fail = [&] { return Exception("Cannot open file " + path); };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw fail();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw fail();
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(info.st_size));
+    uint8_t chunk[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            throw fail();
+        }
+        if (got == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+LoadedPicture LoadPictureFile(const std::string& path) {
+    std::string extension = ExtensionOf(path);
+    std::string lowered = Lowered(extension);
+    auto entry = std::find_if(kExtensions.begin(), kExtensions.end(),
+                              [&](const ExtensionEntry& e) { return e.extension == lowered; });
+    if (entry == kExtensions.end())
+        throw Exception("Unknown picture file extension (." + extension + ")");
+    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    return DecodePicture(bytes, entry->format);
+}
+
+LoadedPicture DecodePicture(std::span<const uint8_t> data, PictureFormat format) {
+    switch (format) {
+    case PictureFormat::Png:
+        return {format, DecodePng(data)};
+    default:
+        // FIXME: the other decoders follow.
+        throw Exception("Picture format not supported yet");
+    }
+}
+
+} // namespace qw
