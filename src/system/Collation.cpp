@@ -1,0 +1,161 @@
+#include "system/Collation.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+
+namespace qw {
+
+namespace {
+
+// Locale names that carry no language: their order is ICU's root order.
+bool IsNeutral(std::string_view posixName) {
+    return posixName.empty() || posixName == "C" || posixName == "POSIX" ||
+           posixName.starts_with("C.");
+}
+
+// The POSIX name of the collation locale, or "" when nothing language-specific is chosen.
+// The environment is read directly as well, because ICU carries its own locale data and does
+// not need the system to have the locale installed for setlocale to accept it.
+std::string PosixCollationName() {
+    const char* chosen = std::setlocale(LC_COLLATE, nullptr);
+    if (chosen && !IsNeutral(chosen))
+        return chosen;
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return IsNeutral(value) ? std::string() : std::string(value);
+    }
+    return {};
+}
+
+// The ICU locale id to collate in; "" is the root locale.
+std::string CollationLocaleId() {
+    std::string posix = PosixCollationName();
+    if (!posix.empty())
+        return posix.substr(0, posix.find_first_of(".@")); // "de_DE.UTF-8@euro" -> "de_DE"
+    std::string icuDefault = icu::Locale::getDefault().getName();
+    // ICU reads "C" as en_US_POSIX, whose order puts every capital before every small letter;
+    // folder lists must ignore case, so the neutral locale is the root order instead.
+    if (icuDefault == "en_US_POSIX")
+        return {};
+    return icuDefault;
+}
+
+// The collator for the current locale, remade when the locale changes; null only when ICU
+// cannot make one at all, and then names fall back to ASCII case folding.
+icu::Collator* CurrentCollator() {
+    static bool made = false;
+    static std::string madeFor;
+    static std::unique_ptr<icu::Collator> collator;
+    std::string localeId = CollationLocaleId();
+    if (made && localeId == madeFor)
+        return collator.get();
+    UErrorCode status = U_ZERO_ERROR;
+    collator.reset(icu::Collator::createInstance(icu::Locale(localeId.c_str()), status));
+    if (U_SUCCESS(status) && collator) {
+        // Secondary strength: accents count, letter case does not.
+        collator->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
+    }
+    if (U_FAILURE(status))
+        collator.reset();
+    made = true;
+    madeFor = localeId;
+    return collator.get();
+}
+
+icu::StringPiece Piece(std::string_view text) {
+    return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
+}
+
+void AppendFallbackKey(std::string_view name, std::string& keys) {
+    for (char c : name)
+        keys.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+}
+
+// Appends the sort key of name to keys, without ICU's terminating zero byte. Sort keys compare
+// bytewise exactly as the collator compares the names.
+void AppendSortKey(icu::Collator* collator, std::string_view name, std::string& keys) {
+    if (!collator) {
+        AppendFallbackKey(name, keys);
+        return;
+    }
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(Piece(name));
+    const size_t start = keys.size();
+    int32_t capacity = 16 + 3 * text.length();
+    keys.resize(start + capacity);
+    int32_t needed =
+        collator->getSortKey(text, reinterpret_cast<uint8_t*>(keys.data() + start), capacity);
+    if (needed > capacity) {
+        keys.resize(start + needed);
+        needed =
+            collator->getSortKey(text, reinterpret_cast<uint8_t*>(keys.data() + start), needed);
+    }
+    if (needed <= 0) {
+        keys.resize(start);
+        AppendFallbackKey(name, keys);
+        return;
+    }
+    keys.resize(start + needed - 1);
+}
+
+} // namespace
+
+int CompareNames(std::string_view a, std::string_view b) {
+    if (icu::Collator* collator = CurrentCollator()) {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollationResult result = collator->compareUTF8(Piece(a), Piece(b), status);
+        if (U_SUCCESS(status))
+            return static_cast<int>(result);
+    }
+    std::string keys;
+    AppendFallbackKey(a, keys);
+    const size_t split = keys.size();
+    AppendFallbackKey(b, keys);
+    int result =
+        std::string_view(keys).substr(0, split).compare(std::string_view(keys).substr(split));
+    return (result > 0) - (result < 0);
+}
+
+void SortUniqueNames(std::vector<std::string>& names) {
+    struct Keyed {
+        size_t keyStart;
+        size_t keyLength;
+        size_t name;
+    };
+    icu::Collator* collator = CurrentCollator();
+    // All keys in one buffer: one allocation per list rather than one per name.
+    std::string keys;
+    keys.reserve(names.size() * 32);
+    std::vector<Keyed> entries;
+    entries.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const size_t start = keys.size();
+        AppendSortKey(collator, names[i], keys);
+        entries.push_back({start, keys.size() - start, i});
+    }
+    const std::string_view allKeys(keys);
+    auto keyOf = [&](const Keyed& e) { return allKeys.substr(e.keyStart, e.keyLength); };
+    std::sort(entries.begin(), entries.end(), [&](const Keyed& a, const Keyed& b) {
+        if (int c = keyOf(a).compare(keyOf(b)))
+            return c < 0;
+        return names[a.name] < names[b.name];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && keyOf(entries[i]) == keyOf(entries[i - 1]))
+            continue;
+        sorted.push_back(std::move(names[entries[i].name]));
+    }
+    names = std::move(sorted);
+}
+
+} // namespace qw

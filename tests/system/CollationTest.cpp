@@ -1,0 +1,126 @@
+#include "system/Collation.h"
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Puts the collation locale back as it was, whatever a test chose.
+class CollationLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (size_t i = 0; i < kVariables.size(); ++i) {
+            const char* value = std::getenv(kVariables[i]);
+            m_saved[i] = value ? std::optional<std::string>(value) : std::nullopt;
+        }
+        m_savedIcuDefault = icu::Locale::getDefault();
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < kVariables.size(); ++i)
+            SetVariable(kVariables[i], m_saved[i]);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(m_savedIcuDefault, status);
+    }
+    static void SetVariable(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    // The language-neutral order, whatever the machine's environment says.
+    static void UseNeutralLocale() {
+        unsetenv("LC_ALL");
+        unsetenv("LC_COLLATE");
+        setenv("LANG", "C.UTF-8", 1);
+    }
+
+    static constexpr std::array<const char*, 3> kVariables = {"LC_ALL", "LC_COLLATE", "LANG"};
+    std::array<std::optional<std::string>, 3> m_saved;
+    icu::Locale m_savedIcuDefault;
+};
+
+Names Sorted(Names names) {
+    qw::SortUniqueNames(names);
+    return names;
+}
+
+TEST_F(CollationLocale, CaseIsIgnoredAndKept) {
+    UseNeutralLocale();
+    EXPECT_EQ(Sorted({"chip", "Beats", "ambient"}), (Names{"ambient", "Beats", "chip"}));
+    EXPECT_EQ(qw::CompareNames("Music", "music"), 0);
+    EXPECT_LT(qw::CompareNames("ambient", "Beats"), 0);
+    EXPECT_GT(qw::CompareNames("chip", "Beats"), 0);
+}
+
+TEST_F(CollationLocale, EqualNamesListedOnceWhateverTheInputOrder) {
+    UseNeutralLocale();
+    // The survivor is the first by byte order, so a folder read in another order lists the same.
+    Names names = {"music", "MUSIC", "Music"};
+    std::sort(names.begin(), names.end());
+    do {
+        EXPECT_EQ(Sorted(names), Names{"MUSIC"});
+    } while (std::next_permutation(names.begin(), names.end()));
+    // Accents are not case: both stay.
+    EXPECT_EQ(Sorted({"Arger", "Ärger", "arger"}), (Names{"Arger", "Ärger"}));
+}
+
+TEST_F(CollationLocale, IllFormedUtf8SortsWithoutFailing) {
+    UseNeutralLocale();
+    // Truncated sequence, lone continuation byte, overlong form, byte never valid in UTF-8.
+    EXPECT_EQ(Sorted({"c", "b\xc3", "\x80", "a\xc0\xafz", "b\xff", ""}),
+              (Names{"", "a\xc0\xafz", "b\xc3", "c", "\x80"}));
+    EXPECT_LT(qw::CompareNames("b\xff", "c"), 0);
+}
+
+struct LocaleCase {
+    const char* lcAll;
+    const char* lcCollate;
+    const char* lang;
+    const char* icuDefault; // nullptr: leave ICU's default alone
+    Names expected;
+};
+
+TEST_F(CollationLocale, OrderFollowsTheUsersLocale) {
+    const Names german = {"Apfel", "Ärger", "birne", "Zebra"};
+    const Names swedish = {"Apfel", "birne", "Zebra", "Ärger"}; // Ä is a letter after Z
+    const LocaleCase cases[] = {
+        {"de_DE.UTF-8", nullptr, nullptr, nullptr, german},
+        {"sv_SE.UTF-8", nullptr, nullptr, nullptr, swedish},
+        {nullptr, "sv_SE.UTF-8", "de_DE.UTF-8", nullptr, swedish}, // LC_COLLATE before LANG
+        {"de_DE.UTF-8", "sv_SE.UTF-8", nullptr, nullptr, german},  // LC_ALL before LC_COLLATE
+        {nullptr, nullptr, "sv_SE.UTF-8@euro", nullptr, swedish},
+        {nullptr, nullptr, "C.UTF-8", "sv_SE", swedish}, // neutral environment: ICU's default
+        // ICU reads "C" as a locale that orders every capital first; case must still not count.
+        {nullptr, nullptr, "C", "en_US_POSIX", german},
+        {nullptr, nullptr, nullptr, "", german},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(std::string("LC_ALL=") + (c.lcAll ? c.lcAll : "-") + " LC_COLLATE=" +
+                     (c.lcCollate ? c.lcCollate : "-") + " LANG=" + (c.lang ? c.lang : "-") +
+                     " ICU=" + (c.icuDefault ? c.icuDefault : "-"));
+        SetVariable("LC_ALL", c.lcAll ? std::optional<std::string>(c.lcAll) : std::nullopt);
+        SetVariable("LC_COLLATE",
+                    c.lcCollate ? std::optional<std::string>(c.lcCollate) : std::nullopt);
+        SetVariable("LANG", c.lang ? std::optional<std::string>(c.lang) : std::nullopt);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(c.icuDefault ? icu::Locale(c.icuDefault) : m_savedIcuDefault,
+                                status);
+
+        EXPECT_EQ(Sorted({"Zebra", "Ärger", "birne", "Apfel"}), c.expected);
+        // Single comparisons must agree with the sort keys the lists are sorted by.
+        for (size_t i = 1; i < c.expected.size(); ++i)
+            EXPECT_LT(qw::CompareNames(c.expected[i - 1], c.expected[i]), 0)
+                << c.expected[i - 1] << " / " << c.expected[i];
+    }
+}
+
+} // namespace
