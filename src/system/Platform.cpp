@@ -8,8 +8,12 @@ namespace {
 Platform* g_platform = nullptr;
 }
 
-Platform* CurrentPlatform() { return g_platform; }
-void SetCurrentPlatform(Platform* platform) { g_platform = platform; }
+Platform* CurrentPlatform() {
+    return g_platform;
+}
+void SetCurrentPlatform(Platform* platform) {
+    g_platform = platform;
+}
 
 uint32_t GetTickCount() {
     if (g_platform)
@@ -18,6 +22,8 @@ uint32_t GetTickCount() {
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-Point GetCursorPos() { return g_platform ? g_platform->CursorPos() : Point{}; }
+Point GetCursorPos() {
+    return g_platform ? g_platform->CursorPos() : Point{};
+}
 
 } // namespace qw

@@ -34,6 +34,8 @@ enum ShiftFlags : unsigned {
 
 struct InputEvent {
     enum class Type { MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp, Quit, Wake };
+    InputEvent() = default;
+    explicit InputEvent(Type t) : type(t) {}
     Type type = Type::Wake;
     Point pos;                              // screen pixels (mouse events)
     MouseButton button = MouseButton::Left; // MouseDown / MouseUp
@@ -53,7 +55,8 @@ struct DisplayMode {
 struct Framebuffer {
     int width = kScreenWidth;
     int height = kScreenHeight;
-    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kScreenWidth) * kScreenHeight, 0xFF000000u);
+    std::vector<uint32_t> pixels =
+        std::vector<uint32_t>(size_t(kScreenWidth) * kScreenHeight, 0xFF000000u);
     uint32_t& At(int x, int y) { return pixels[size_t(y) * width + x]; }
     uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };

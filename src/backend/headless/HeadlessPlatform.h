@@ -1,0 +1,109 @@
+#pragma once
+// The in-memory machine the tests run the whole program on: a 1024x768 screen image, an input
+// queue the test pushes to, a virtual clock only the test advances, and a sound device that
+// records what it would have played.
+//
+// The program runs on its own thread (Start); the test drives it from another. Every call here
+// that pushes input or moves the clock returns only once the program is idle again (waiting for
+// input with nothing due), so the test then reads state without racing it.
+#include "audio/AudioOutput.h"
+#include "system/Platform.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qw {
+
+class HeadlessPlatform : public Platform {
+public:
+    explicit HeadlessPlatform(DisplayMode desktop = {1280, 1024, 60});
+    ~HeadlessPlatform() override;
+
+    // --- the test's side -------------------------------------------------------------------
+    // Runs `program` on the program thread and waits until it is idle or has ended.
+    void Start(std::function<int()> program);
+    bool Finished();
+    // Waits for the program to end and returns its exit code; asks it to quit first when
+    // `quit` is set.
+    int Join(bool quit = true);
+
+    void MoveMouse(int x, int y);
+    void Press(MouseButton button = MouseButton::Left);
+    void Release(MouseButton button = MouseButton::Left);
+    // Move, press and release the left button at a screen pixel.
+    void Click(int x, int y);
+    // Notches: positive away from the user (wheel up), negative towards (wheel down).
+    void Wheel(int notches);
+    void KeyDown(int vk, unsigned shift = 0);
+    void KeyUp(int vk, unsigned shift = 0);
+    void Quit();
+    // Runs `task` on the program thread between events, as if it were a handler, then lets
+    // the program repaint and settle. The way tests change the program's state.
+    void RunOnProgram(std::function<void()> task);
+    // Moves the virtual clock forward, firing every timer deadline on the way, in order.
+    void Advance(uint32_t ms);
+    // Waits until the program is idle.
+    void Settle();
+
+    // The screen as last presented.
+    uint32_t PixelAt(int x, int y);
+    Framebuffer Screenshot();
+    bool SavePng(const std::string& path);
+    uint64_t PresentCount();
+
+    std::vector<DisplayMode> ModeRequests();
+    bool ScreenShown();
+    // Everything the sound device played, interleaved stereo 16-bit at 44100 Hz.
+    std::vector<int16_t> CapturedAudio();
+    // Makes OpenAudioOutput fail (no sound device).
+    void SetAudioAvailable(bool available);
+    bool AudioOpen();
+
+    // --- the program's side (Platform) -----------------------------------------------------
+    uint32_t TickCount() override;
+    Point CursorPos() override;
+    bool WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineTick) override;
+    void Present(const Framebuffer& screen, std::span<const Rect> rects) override;
+    DisplayMode CurrentDisplayMode() override;
+    void ChangeDisplayMode(const DisplayMode& mode) override;
+    void ShowScreen(bool shown) override;
+    void SetTitle(const std::string& title) override;
+    std::unique_ptr<audio::AudioOutput> OpenAudioOutput() override;
+
+private:
+    class CaptureOutput;
+    void Push(const InputEvent& event);
+    void WaitIdleLocked(std::unique_lock<std::mutex>& lock);
+    void SetNowLocked(uint32_t now);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wakeProgram;
+    std::condition_variable m_wakeTest;
+    std::thread m_thread;
+    std::vector<InputEvent> m_queue;
+    std::vector<std::function<void()>> m_tasks; // one per queued Wake event
+    bool m_idle = false;
+    bool m_finished = false;
+    bool m_started = false;
+    int m_exitCode = 0;
+    std::optional<uint32_t> m_idleDeadline;
+    uint32_t m_now = 0;
+    uint64_t m_elapsedMs = 0;
+    uint64_t m_framesRendered = 0;
+    Point m_cursor;
+    unsigned m_buttons = 0;
+    Framebuffer m_screen;
+    uint64_t m_presents = 0;
+    DisplayMode m_mode;
+    std::vector<DisplayMode> m_modeRequests;
+    bool m_screenShown = false;
+    bool m_audioAvailable = true;
+    audio::AudioSource* m_audioSource = nullptr; // guarded by m_mutex
+    std::vector<int16_t> m_captured;
+    std::string m_title;
+};
+
+} // namespace qw

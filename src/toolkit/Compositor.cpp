@@ -1,0 +1,90 @@
+#include "toolkit/Compositor.h"
+
+#include "toolkit/Drawing.h"
+#include "toolkit/Form.h"
+
+namespace qw {
+
+namespace {
+constexpr size_t kMaxRects = 24;
+const Rect kScreenRect{0, 0, kScreenWidth, kScreenHeight};
+
+int64_t Area(const Rect& r) {
+    return r.Empty() ? 0 : int64_t(r.Width()) * r.Height();
+}
+} // namespace
+
+Compositor::Compositor(std::function<std::vector<TForm*>()> forms) : m_forms(std::move(forms)) {}
+
+void Compositor::AddRect(std::vector<Rect>& list, Rect r) {
+    r = r.Intersect(kScreenRect);
+    if (r.Empty())
+        return;
+    // Merge with a rectangle it overlaps when the union wastes little; keeps hover changes
+    // (two neighbouring overlays) as one small rectangle.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            Rect u = list[i].Union(r);
+            if (!list[i].Intersect(r).Empty() || Area(u) <= Area(list[i]) + Area(r) + 256) {
+                r = u;
+                list.erase(list.begin() + long(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    list.push_back(r);
+    if (list.size() > kMaxRects) {
+        Rect all;
+        for (const Rect& x : list)
+            all = all.Union(x);
+        list.assign(1, all);
+    }
+}
+
+void Compositor::Invalidate(const Rect& screenRect) {
+    AddRect(m_dirty, screenRect);
+}
+
+void Compositor::NoteDirectWrite(const Rect& screenRect) {
+    AddRect(m_changed, screenRect);
+}
+
+void Compositor::Compose(const Rect& rect) {
+    Rect r = rect.Intersect(kScreenRect);
+    if (r.Empty())
+        return;
+    PaintTarget target{m_screen, r};
+    FillRect(target, r, 0xFF000000u); // the desktop behind every window
+    for (TForm* form : m_forms()) {
+        Rect fr = form->ScreenRect().Intersect(r);
+        if (fr.Empty())
+            continue;
+        PaintTarget sub{m_screen, fr};
+        form->Paint(sub);
+    }
+    m_composedPixels += uint64_t(Area(r));
+}
+
+void Compositor::ComposePending() {
+    std::vector<Rect> dirty;
+    dirty.swap(m_dirty);
+    for (const Rect& r : dirty) {
+        Compose(r);
+        AddRect(m_changed, r);
+    }
+}
+
+void Compositor::Flush(Platform& platform) {
+    ComposePending();
+    if (m_changed.empty())
+        return;
+    platform.Present(m_screen, m_changed);
+    for (const Rect& r : m_changed)
+        m_presentedPixels += uint64_t(Area(r));
+    ++m_presents;
+    m_changed.clear();
+}
+
+} // namespace qw

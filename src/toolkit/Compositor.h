@@ -1,0 +1,50 @@
+#pragma once
+// Owns the screen image. Components invalidate rectangles; a paint pass recomposes only those,
+// off-screen, and presents them together with any direct pixel writes.
+#include "system/Platform.h"
+
+#include <functional>
+#include <vector>
+
+namespace qw {
+
+class TForm;
+
+class Compositor {
+public:
+    // `forms` yields the shown top-level windows, bottom first.
+    explicit Compositor(std::function<std::vector<TForm*>()> forms);
+
+    void Invalidate(const Rect& screenRect);
+    bool HasPending() const { return !m_dirty.empty(); }
+    // Recomposes every invalidated rectangle into the screen image now; presents nothing.
+    void ComposePending();
+    // Recomposes what is pending and presents everything changed since the last present.
+    void Flush(Platform& platform);
+    // Records that pixels were written straight into the screen image.
+    void NoteDirectWrite(const Rect& screenRect);
+
+    Framebuffer& Screen() { return m_screen; }
+    const Framebuffer& Screen() const { return m_screen; }
+
+    // Counters for tests and benchmarks.
+    uint64_t ComposedPixels() const { return m_composedPixels; }
+    uint64_t PresentedPixels() const { return m_presentedPixels; }
+    uint64_t Presents() const { return m_presents; }
+
+    // Recomposes `rect` unconditionally (used by benchmarks and the first frame).
+    void Compose(const Rect& rect);
+
+private:
+    static void AddRect(std::vector<Rect>& list, Rect r);
+
+    std::function<std::vector<TForm*>()> m_forms;
+    Framebuffer m_screen;
+    std::vector<Rect> m_dirty;   // to recompose
+    std::vector<Rect> m_changed; // to present
+    uint64_t m_composedPixels = 0;
+    uint64_t m_presentedPixels = 0;
+    uint64_t m_presents = 0;
+};
+
+} // namespace qw

@@ -1,0 +1,97 @@
+#include "toolkit/Image.h"
+
+#include "toolkit/Drawing.h"
+
+namespace qw {
+
+TImage::TImage(TWinControl* parent) : TControl(parent) {
+    m_picture.OnChange = [this] { PictureChanged(); };
+}
+
+void TImage::PictureChanged() {
+    if (m_autoSize && !m_picture.Empty())
+        SetBounds(m_left, m_top, m_picture.Width(), m_picture.Height());
+    Invalidate();
+}
+
+void TImage::SetAutoSize(bool on) {
+    if (on == m_autoSize)
+        return;
+    m_autoSize = on;
+    if (on)
+        SetBounds(m_left, m_top, m_picture.Width(), m_picture.Height());
+}
+
+void TImage::SetCenter(bool on) {
+    if (on == m_center)
+        return;
+    m_center = on;
+    Invalidate();
+}
+
+void TImage::SetStretch(bool on) {
+    if (on == m_stretch)
+        return;
+    m_stretch = on;
+    Invalidate();
+}
+
+void TImage::SetTransparent(bool on) {
+    if (on == m_transparent)
+        return;
+    m_transparent = on;
+    Invalidate();
+}
+
+void TImage::SetTransparentColor(TColor colour) {
+    m_transparentColor = colour;
+    Invalidate();
+}
+
+void TImage::SetWidth(int v) {
+    if (!m_autoSize)
+        TControl::SetWidth(v);
+}
+
+void TImage::SetHeight(int v) {
+    if (!m_autoSize)
+        TControl::SetHeight(v);
+}
+
+void TImage::Paint(PaintTarget& target) const {
+    const Raster* raster = m_picture.Pixels();
+    if (!raster || raster->Empty())
+        return;
+    Rect self = ScreenRect();
+    BlendMode mode = BlendMode::Opaque;
+    uint32_t key = 0;
+    switch (m_picture.Format()) {
+    case PictureFormat::Jpeg:
+    case PictureFormat::None:
+        break;
+    case PictureFormat::Bitmap:
+        if (m_transparent) {
+            mode = BlendMode::KeyColour;
+            key = m_transparentColor ? ToArgb(*m_transparentColor)
+                                     : raster->At(0, raster->height - 1);
+        }
+        break;
+    case PictureFormat::Png:
+    case PictureFormat::Icon:
+    case PictureFormat::Metafile:
+        mode = BlendMode::Alpha;
+        break;
+    }
+    if (m_stretch) {
+        DrawRasterStretched(target, *raster, self, self, mode, key);
+        return;
+    }
+    Point origin{self.left, self.top};
+    if (m_center) {
+        origin.x += (m_width - raster->width) / 2;
+        origin.y += (m_height - raster->height) / 2;
+    }
+    DrawRaster(target, *raster, origin, self, mode, key);
+}
+
+} // namespace qw

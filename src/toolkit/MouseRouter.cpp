@@ -1,0 +1,72 @@
+#include "toolkit/MouseRouter.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/Control.h"
+#include "toolkit/Form.h"
+
+namespace qw {
+
+MouseRouter::MouseRouter(std::function<TForm*(Point)> windowAt) : m_windowAt(std::move(windowAt)) {}
+
+TControl* MouseRouter::ControlAt(Point screen) const {
+    TForm* form = m_windowAt(screen);
+    return form ? form->HitTest(screen) : nullptr;
+}
+
+void MouseRouter::Move(Point screen, TShiftState shift) {
+    TControl* target = m_capture ? m_capture : ControlAt(screen);
+    if (!target || !target->OnMouseMove)
+        return;
+    Rect r = target->ScreenRect();
+    auto handler = target->OnMouseMove;
+    Application->Dispatch([&] { handler(target, shift, screen.x - r.left, screen.y - r.top); });
+}
+
+void MouseRouter::Down(Point screen, MouseButton button, TShiftState shift) {
+    TControl* target = ControlAt(screen);
+    if (!target)
+        return;
+    if (button == MouseButton::Left)
+        m_capture = target;
+    if (!target->OnMouseDown)
+        return;
+    Rect r = target->ScreenRect();
+    auto handler = target->OnMouseDown;
+    Application->Dispatch(
+        [&] { handler(target, button, shift, screen.x - r.left, screen.y - r.top); });
+}
+
+void MouseRouter::Up(Point screen, MouseButton button, TShiftState shift) {
+    TControl* target = nullptr;
+    bool click = false;
+    if (button == MouseButton::Left && m_capture) {
+        target = m_capture;
+        m_capture = nullptr;
+        click = target->Showing() && target->ScreenRect().Contains(screen);
+    } else {
+        target = ControlAt(screen);
+    }
+    if (!target)
+        return;
+    Rect r = target->ScreenRect();
+    if (click && target->OnClick) {
+        auto handler = target->OnClick;
+        Application->Dispatch([&] { handler(target); });
+    }
+    if (target->OnMouseUp) {
+        auto handler = target->OnMouseUp;
+        Application->Dispatch(
+            [&] { handler(target, button, shift, screen.x - r.left, screen.y - r.top); });
+    }
+}
+
+void MouseRouter::Reset() {
+    m_capture = nullptr;
+}
+
+void MouseRouter::Forget(const TControl* control) {
+    if (m_capture == control)
+        m_capture = nullptr;
+}
+
+} // namespace qw

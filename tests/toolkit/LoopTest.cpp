@@ -1,0 +1,118 @@
+// The event loop: timers, modal loops and the failure convention.
+#include "support/Session.h"
+#include "system/Exception.h"
+#include "toolkit/Form.h"
+#include "toolkit/Image.h"
+#include "toolkit/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace qw;
+using qw::testing::Session;
+
+namespace {
+
+struct LoopForm : TForm {
+    TImage* button;
+    TTimer timer;
+    std::vector<uint32_t> ticks;
+    std::vector<std::string> steps;
+    LoopForm() {
+        SetBounds(0, 0, 1024, 768);
+        button = Create<TImage>();
+        button->SetBounds(10, 10, 50, 50);
+        timer.SetInterval(100);
+        timer.OnTimer = [this](TObject*) { ticks.push_back(GetTickCount()); };
+    }
+};
+
+struct LoopTest : ::testing::Test {
+    Session s;
+    LoopForm* form = nullptr;
+    void SetUp() override {
+        s.Run([this](TApplication& app) { app.CreateForm(form); });
+    }
+};
+
+TEST_F(LoopTest, EnablingStartsAFreshPeriod) {
+    s.hp.Advance(250);
+    s.hp.RunOnProgram([&] { form->timer.SetEnabled(true); }); // at 250
+    s.hp.Advance(99);
+    EXPECT_TRUE(form->ticks.empty());
+    s.hp.Advance(1);
+    EXPECT_EQ(form->ticks, std::vector<uint32_t>{350});
+    s.hp.RunOnProgram([&] { form->timer.SetEnabled(true); }); // already on: changes nothing
+    s.hp.Advance(250);
+    EXPECT_EQ(form->ticks, (std::vector<uint32_t>{350, 450, 550}));
+    s.hp.RunOnProgram([&] {
+        form->timer.SetEnabled(false);
+        form->timer.SetEnabled(true); // at 600
+    });
+    s.hp.Advance(100);
+    EXPECT_EQ(form->ticks.back(), 700u);
+}
+
+TEST_F(LoopTest, TimersFireInsideModalLoopsAndWindowsBehindTakeNoInput) {
+    s.hp.RunOnProgram([&] { form->timer.SetEnabled(true); });
+    int clicks = 0;
+    form->button->OnClick = [&](TObject*) {
+        ++clicks;
+        ShowMessage("Hello");
+        form->steps.push_back("returned");
+    };
+    s.hp.Click(20, 20);
+    ASSERT_NE(s.TopDialog(), nullptr);
+    EXPECT_EQ(s.TopDialogText(), "Hello");
+    s.hp.Advance(1000);
+    EXPECT_EQ(form->ticks.size(), 10u);
+    // The dialog is centred; the button behind it is not reachable while it is open.
+    s.hp.Click(20, 20);
+    EXPECT_EQ(clicks, 1);
+    s.CloseDialog();
+    EXPECT_EQ(s.TopDialog(), nullptr);
+    EXPECT_EQ(form->steps, std::vector<std::string>{"returned"});
+}
+
+TEST_F(LoopTest, FailureConventionAbandonsTheHandlerAndGoesOn) {
+    struct Case {
+        std::string thrown;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Cannot open file /x/y.png", "Cannot open file /x/y.png."},
+        {"List index out of bounds (0)", "List index out of bounds (0)"}, // ')' is below '.'
+        {"Ends with a stop.", "Ends with a stop."},
+        {"Ends with a comma,", "Ends with a comma,"}, // ',' is below '.'
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        form->steps.clear();
+        form->button->OnClick = [&](TObject*) {
+            form->steps.push_back("before");
+            throw Exception(c.thrown);
+        };
+        s.hp.Click(20, 20);
+        ASSERT_NE(s.TopDialog(), nullptr);
+        EXPECT_EQ(s.TopDialogText(), c.shown);
+        EXPECT_EQ(s.TopDialog()->Caption, "Test");
+        EXPECT_EQ(s.TopDialog()->DialogIcon(), MessageDialog::Icon::Stop);
+        s.CloseDialog();
+        EXPECT_EQ(form->steps, std::vector<std::string>{"before"});
+    }
+    // A timer handler that throws: the box shows, the timer goes on ticking behind it.
+    form->timer.OnTimer = [&](TObject*) {
+        form->ticks.push_back(GetTickCount());
+        if (form->ticks.size() == 1)
+            throw std::runtime_error("tick failed");
+    };
+    s.hp.RunOnProgram([&] { form->timer.SetEnabled(true); });
+    s.hp.Advance(300);
+    EXPECT_EQ(s.TopDialogText(), "tick failed.");
+    EXPECT_EQ(form->ticks.size(), 3u);
+    s.CloseDialog();
+    EXPECT_FALSE(s.hp.Finished());
+}
+
+} // namespace
