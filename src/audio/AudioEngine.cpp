@@ -1,0 +1,246 @@
+#include "audio/AudioEngine.h"
+
+#include "audio/ModuleChannel.h"
+#include "audio/Mp3Channel.h"
+#include "audio/SourceBytes.h"
+#include "system/Platform.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace qw::audio {
+
+namespace {
+
+constexpr uint32_t kOutputBytesPerFrame = kOutputChannels * sizeof(int16_t);
+
+std::vector<uint8_t> ReadSource(const SourceSpec& source) {
+    if (source.inMemory)
+        return CopyMemoryBytes(source.data, source.offsetBytes, source.lengthBytes);
+    return ReadFileBytes(source.path, source.offsetBytes, source.lengthBytes);
+}
+
+} // namespace
+
+AudioEngine& AudioEngine::Instance() {
+    static AudioEngine engine;
+    return engine;
+}
+
+AudioEngine::AudioEngine() : m_silent(m_mixer) {}
+
+AudioEngine::~AudioEngine() {
+    try {
+        Free();
+    } catch (...) {
+    }
+}
+
+void AudioEngine::PumpSilence() {
+    if (!m_output)
+        m_silent.Pump();
+}
+
+bool AudioEngine::Init(int device) {
+    std::lock_guard api(m_apiMutex);
+    PumpSilence();
+    if (m_initialised)
+        return false;
+    if (device == 0) { // "no sound": the silent output is the device
+        m_initialised = true;
+        return true;
+    }
+    if (device != 1 && device != -1)
+        return false;
+    Platform* platform = CurrentPlatform();
+    if (platform == nullptr)
+        return false;
+    std::unique_ptr<AudioOutput> output = platform->OpenAudioOutput();
+    if (!output || !output->Start(m_mixer))
+        return false;
+    m_output = std::move(output);
+    m_initialised = true;
+    return true;
+}
+
+void AudioEngine::Free() {
+    std::lock_guard api(m_apiMutex);
+    if (m_output) {
+        // Stop before taking the mixer's lock: the device thread may be waiting for it.
+        m_output->Stop();
+        m_output.reset();
+    }
+    DetachAll();
+    m_channels.clear(); // decoders and file bytes are freed here, outside the mixer's lock
+    m_initialised = false;
+    m_silent.Restart();
+}
+
+void AudioEngine::DetachAll() {
+    auto lock = m_mixer.Lock();
+    for (auto& [handle, entry] : m_channels) {
+        if (entry.live)
+            m_mixer.Detach(entry.live.get());
+    }
+}
+
+std::unique_ptr<Channel> AudioEngine::Open(Kind kind, const SourceSpec& source, DWORD flags,
+                                           Entry* facts) {
+    std::vector<uint8_t> bytes = ReadSource(source);
+    if (kind == Kind::Module) {
+        ModuleOptions options;
+        options.volumeRamping = (flags & BASS_MUSIC_RAMP) != 0;
+        options.interpolate = (flags & BASS_MUSIC_NONINTER) == 0;
+        auto channel = std::make_unique<ModuleChannel>(bytes, options);
+        if (facts != nullptr) {
+            facts->bytesPerSecond = kOutputRateHz * kOutputBytesPerFrame;
+            facts->module.title = channel->Title();
+            facts->module.orderCount = channel->OrderCount();
+            if (flags & BASS_MUSIC_CALCLEN)
+                facts->module.playLengthBytes = channel->LengthFrames() * kOutputBytesPerFrame;
+        }
+        return channel;
+    }
+    std::optional<std::array<char, kId3v1Bytes>> tag = FindId3v1(bytes);
+    auto channel = std::make_unique<Mp3Channel>(std::move(bytes));
+    if (facts != nullptr) {
+        uint32_t bytesPerFrame = channel->SourceChannels() * uint32_t(sizeof(int16_t));
+        facts->bytesPerSecond = channel->SourceRateHz() * bytesPerFrame;
+        facts->stream.lengthBytes = channel->SourceFrames() * bytesPerFrame;
+        if (tag) {
+            std::array<char, kId3v1Bytes + 1> text{};
+            std::copy(tag->begin(), tag->end(), text.begin());
+            facts->stream.id3v1 = text;
+        }
+    }
+    return channel;
+}
+
+DWORD AudioEngine::Add(Entry entry) {
+    if (m_nextHandle == 0) // 2^32 channels later: never hand out the failure value
+        throw std::runtime_error("out of handles");
+    DWORD handle = m_nextHandle++;
+    Channel* channel = entry.live.get();
+    m_channels.emplace(handle, std::move(entry));
+    {
+        auto lock = m_mixer.Lock();
+        m_mixer.Attach(channel);
+    }
+    ParkIdleChannels();
+    return handle;
+}
+
+void AudioEngine::ParkIdleChannels() {
+    // A stopped channel from a file gives back its decoder and bytes when another is loaded; it
+    // is read again should it ever be played. So a long session keeps one track in memory.
+    std::vector<std::unique_ptr<Channel>> parked;
+    {
+        auto lock = m_mixer.Lock();
+        DWORD newest = m_nextHandle - 1;
+        for (auto& [handle, entry] : m_channels) {
+            if (handle == newest || !entry.live || entry.reload.inMemory ||
+                entry.live->State() != ChannelState::Stopped)
+                continue;
+            m_mixer.Detach(entry.live.get());
+            parked.push_back(std::move(entry.live));
+        }
+    }
+}
+
+DWORD AudioEngine::LoadModule(const SourceSpec& source, DWORD flags) {
+    std::lock_guard api(m_apiMutex);
+    PumpSilence();
+    Entry entry;
+    entry.kind = Kind::Module;
+    entry.flags = flags;
+    entry.reload = source;
+    entry.live = Open(Kind::Module, source, flags, &entry);
+    return Add(std::move(entry));
+}
+
+DWORD AudioEngine::CreateStream(const SourceSpec& source) {
+    std::lock_guard api(m_apiMutex);
+    PumpSilence();
+    Entry entry;
+    entry.kind = Kind::Stream;
+    entry.reload = source;
+    entry.live = Open(Kind::Stream, source, 0, &entry);
+    return Add(std::move(entry));
+}
+
+AudioEngine::Entry* AudioEngine::Find(DWORD handle) {
+    auto it = m_channels.find(handle);
+    return it == m_channels.end() ? nullptr : &it->second;
+}
+
+const AudioEngine::ModuleInfo* AudioEngine::Module(DWORD handle) {
+    std::lock_guard api(m_apiMutex);
+    Entry* entry = Find(handle);
+    return entry != nullptr && entry->kind == Kind::Module ? &entry->module : nullptr;
+}
+
+const AudioEngine::StreamInfo* AudioEngine::Stream(DWORD handle) {
+    std::lock_guard api(m_apiMutex);
+    Entry* entry = Find(handle);
+    return entry != nullptr && entry->kind == Kind::Stream ? &entry->stream : nullptr;
+}
+
+uint32_t AudioEngine::BytesPerSecond(DWORD handle) {
+    std::lock_guard api(m_apiMutex);
+    Entry* entry = Find(handle);
+    return entry != nullptr ? entry->bytesPerSecond : 0;
+}
+
+bool AudioEngine::Play(DWORD handle, bool restart) {
+    std::lock_guard api(m_apiMutex);
+    PumpSilence();
+    Entry* entry = Find(handle);
+    if (entry == nullptr)
+        return false;
+    if (!entry->live) {
+        // Parked: read the file again (outside the mixer's lock); it starts from the beginning.
+        entry->live = Open(entry->kind, entry->reload, entry->flags, nullptr);
+        auto attachLock = m_mixer.Lock();
+        m_mixer.Attach(entry->live.get());
+    }
+    auto lock = m_mixer.Lock();
+    entry->live->Play(restart ? Channel::From::Start : Channel::From::Current);
+    return entry->live->State() == ChannelState::Playing;
+}
+
+bool AudioEngine::Stop(DWORD handle) {
+    std::lock_guard api(m_apiMutex);
+    PumpSilence();
+    Entry* entry = Find(handle);
+    if (entry == nullptr)
+        return false;
+    if (entry->live) {
+        auto lock = m_mixer.Lock();
+        entry->live->Stop();
+    }
+    return true;
+}
+
+bool AudioEngine::Pause(DWORD handle) {
+    std::lock_guard api(m_apiMutex);
+    PumpSilence();
+    Entry* entry = Find(handle);
+    if (entry == nullptr || !entry->live)
+        return false;
+    auto lock = m_mixer.Lock();
+    return entry->live->Pause();
+}
+
+std::optional<ChannelState> AudioEngine::State(DWORD handle) {
+    std::lock_guard api(m_apiMutex);
+    PumpSilence();
+    Entry* entry = Find(handle);
+    if (entry == nullptr)
+        return std::nullopt;
+    if (!entry->live)
+        return ChannelState::Stopped;
+    auto lock = m_mixer.Lock();
+    return entry->live->State();
+}
+
+} // namespace qw::audio

@@ -1,0 +1,95 @@
+#pragma once
+// The engine behind the BASS_* calls: the table of channels by handle, the mixer, and the output
+// (the platform's sound device, or the silent output when there is none). Its methods throw on
+// failure; Bass.cpp turns that into each call's failure value.
+#include "audio/Bass.h"
+#include "audio/Channel.h"
+#include "audio/Id3v1.h"
+#include "audio/Mixer.h"
+#include "audio/SilentOutput.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qw::audio {
+
+// Where a channel's bytes come from: a file range, or a caller's memory (copied at load).
+struct SourceSpec {
+    bool inMemory = false;
+    std::string path;
+    const void* data = nullptr;
+    uint64_t offsetBytes = 0;
+    uint64_t lengthBytes = 0; // 0: to the end of the file
+};
+
+class AudioEngine {
+public:
+    // The one engine of the process.
+    static AudioEngine& Instance();
+    ~AudioEngine();
+
+    bool Init(int device);
+    void Free();
+
+    // Return the new channel's handle (never 0); throw when the data cannot be played.
+    DWORD LoadModule(const SourceSpec& source, DWORD flags);
+    DWORD CreateStream(const SourceSpec& source);
+
+    // The facts fixed at load; nullptr for an unknown handle or the wrong kind of channel.
+    struct ModuleInfo {
+        std::string title;
+        uint32_t orderCount = 0;
+        std::optional<uint64_t> playLengthBytes; // only with BASS_MUSIC_CALCLEN
+    };
+    struct StreamInfo {
+        uint64_t lengthBytes = 0;
+        std::optional<std::array<char, kId3v1Bytes + 1>> id3v1; // NUL-terminated copy
+    };
+    const ModuleInfo* Module(DWORD handle);
+    const StreamInfo* Stream(DWORD handle);
+    // Bytes a second of the channel's format; 0 for an unknown handle.
+    uint32_t BytesPerSecond(DWORD handle);
+
+    bool Play(DWORD handle, bool restart);
+    bool Stop(DWORD handle);
+    bool Pause(DWORD handle);
+    std::optional<ChannelState> State(DWORD handle);
+
+    Mixer& MixerForTesting() { return m_mixer; }
+
+private:
+    enum class Kind { Module, Stream };
+    struct Entry {
+        Kind kind = Kind::Module;
+        DWORD flags = 0;
+        SourceSpec reload;             // where to read it again after parking
+        std::unique_ptr<Channel> live; // null while parked
+        uint32_t bytesPerSecond = 0;
+        ModuleInfo module;
+        StreamInfo stream;
+    };
+
+    AudioEngine();
+    std::unique_ptr<Channel> Open(Kind kind, const SourceSpec& source, DWORD flags, Entry* facts);
+    DWORD Add(Entry entry);
+    Entry* Find(DWORD handle);
+    void PumpSilence();
+    void ParkIdleChannels();
+    void DetachAll();
+
+    std::recursive_mutex m_apiMutex; // serialises the API calls among themselves
+    Mixer m_mixer;
+    SilentOutput m_silent;
+    std::unique_ptr<AudioOutput> m_output; // the sound device, while one is open
+    bool m_initialised = false;
+    std::map<DWORD, Entry> m_channels;
+    DWORD m_nextHandle = 1;
+};
+
+} // namespace qw::audio

@@ -1,0 +1,157 @@
+#include "audio/Mp3Channel.h"
+
+#include "audio/AudioOutput.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace qw::audio {
+
+namespace {
+
+void InitLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+}
+
+ssize_t ReadMemory(void* handle, void* buffer, size_t count) {
+    auto* reader = static_cast<Mp3MemoryReader*>(handle);
+    int64_t left = reader->size - reader->position;
+    size_t n = size_t(std::min<int64_t>(left, int64_t(std::min<size_t>(count, INT64_MAX))));
+    std::memcpy(buffer, reader->data + reader->position, n);
+    reader->position += int64_t(n);
+    return ssize_t(n);
+}
+
+off_t SeekMemory(void* handle, off_t offset, int whence) {
+    auto* reader = static_cast<Mp3MemoryReader*>(handle);
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? reader->position : reader->size;
+    int64_t target = base + int64_t(offset);
+    if (target < 0 || target > reader->size)
+        return -1;
+    reader->position = target;
+    return off_t(target);
+}
+
+// Our PCM layout: stereo 16-bit, native byte order, at the given rate only.
+void AllowOnly(mpg123_handle* handle, long rateHz) {
+    mpg123_format_none(handle);
+    if (rateHz > 0) {
+        mpg123_format(handle, rateHz, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        return;
+    }
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(handle, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+}
+
+} // namespace
+
+Mp3Channel::Mp3Channel(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
+    InitLibrary();
+    m_reader = {m_bytes.data(), int64_t(m_bytes.size()), 0};
+    int error = MPG123_OK;
+    m_handle = mpg123_new(nullptr, &error);
+    if (m_handle == nullptr)
+        throw std::runtime_error("mpg123_new failed");
+    // Mono sources come out as stereo; ID3v2 text is never needed (the title is ID3v1), and not
+    // parsing it keeps a mid-stream tag from allocating during playback.
+    mpg123_param(m_handle, MPG123_FLAGS,
+                 MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0.0);
+    AllowOnly(m_handle, 0);
+    if (mpg123_replace_reader_handle(m_handle, ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
+        mpg123_open_handle(m_handle, &m_reader) != MPG123_OK)
+        throw std::runtime_error("not an MPEG audio stream");
+
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
+        throw std::runtime_error("no MPEG audio frame");
+    mpg123_frameinfo info{};
+    m_sourceChannels =
+        mpg123_info(m_handle, &info) == MPG123_OK && info.mode == MPG123_M_MONO ? 1 : 2;
+    m_sourceRateHz = uint32_t(rate);
+    // A stream that changes rate midway is converted by mpg123 to the first rate.
+    AllowOnly(m_handle, rate);
+
+    // Walking every frame header gives the exact length (encoder delay and padding removed).
+    if (mpg123_scan(m_handle) != MPG123_OK)
+        throw std::runtime_error("MPEG stream scan failed");
+    off_t samples = mpg123_length(m_handle);
+    if (samples <= 0)
+        throw std::runtime_error("MPEG stream holds no audio");
+    m_sourceFrames = uint64_t(samples);
+    m_outputFrames = Resampler::OutputFrames(m_sourceFrames, m_sourceRateHz);
+    if (!Seek(0))
+        throw std::runtime_error("MPEG stream cannot rewind");
+}
+
+Mp3Channel::~Mp3Channel() {
+    if (m_handle != nullptr) {
+        mpg123_close(m_handle);
+        mpg123_delete(m_handle);
+    }
+}
+
+bool Mp3Channel::DecodeNextFrame() noexcept {
+    // Frames that yield nothing (format notices, trimmed encoder delay) are skipped, but never
+    // without bound: a stream that keeps yielding nothing has ended.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        off_t frameNumber = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        int result = mpg123_decode_frame(m_handle, &frameNumber, &audio, &bytes);
+        if (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
+            if (bytes >= 4 && audio != nullptr) {
+                m_pending = reinterpret_cast<const int16_t*>(audio);
+                m_pendingFrames = bytes / 4;
+                return true;
+            }
+            continue;
+        }
+        return false; // MPG123_DONE or an error that mpg123 could not resync past
+    }
+    return false;
+}
+
+size_t Mp3Channel::Decode(int16_t* out, size_t frames) noexcept {
+    size_t produced = 0;
+    while (produced < frames) {
+        if (m_pendingFrames == 0 && !m_decoderDone && !DecodeNextFrame())
+            m_decoderDone = true;
+        size_t before = produced;
+        if (m_sourceRateHz == uint32_t(kOutputRateHz)) {
+            size_t n = std::min(m_pendingFrames, frames - produced);
+            std::memcpy(out + produced * 2, m_pending, n * 4);
+            m_pending += n * 2;
+            m_pendingFrames -= n;
+            produced += n;
+        } else {
+            produced += m_resampler.Process(m_pending, m_pendingFrames, out + produced * 2,
+                                            frames - produced, m_decoderDone);
+        }
+        if (produced == before && m_decoderDone)
+            break;
+    }
+    return produced;
+}
+
+bool Mp3Channel::Seek(uint64_t frame) noexcept {
+    uint64_t sourceFrame = frame * m_sourceRateHz / uint64_t(kOutputRateHz);
+    if (mpg123_seek(m_handle, off_t(sourceFrame), SEEK_SET) < 0)
+        return false;
+    m_resampler.Reset(m_sourceRateHz);
+    m_pending = nullptr;
+    m_pendingFrames = 0;
+    m_decoderDone = false;
+    return true;
+}
+
+} // namespace qw::audio
