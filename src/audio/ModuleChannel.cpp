@@ -34,7 +34,9 @@ ModuleChannel::ModuleChannel(std::span<const uint8_t> data, ModuleOptions option
     // Play once and then report the end, rather than looping or fading out past the length.
     // No dither: the same module then always gives the same samples, which keeps every
     // comparison of output exact (the noise it would add is below hearing at 16 bits).
-    const std::map<std::string, std::string> ctls = {{"play.at_end", "stop"}, {"dither", "0"}};
+    // Seeking (the silent output skips by seeking) keeps notes that started earlier sounding.
+    const std::map<std::string, std::string> ctls = {
+        {"play.at_end", "stop"}, {"dither", "0"}, {"seek.sync_samples", "1"}};
     m_module = std::make_unique<openmpt::module>(data.data(), data.size(), SilentLog(), ctls);
     m_module->set_repeat_count(0);
     m_module->set_render_param(openmpt::module::RENDER_VOLUMERAMPING_STRENGTH,

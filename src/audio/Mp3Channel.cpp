@@ -144,9 +144,18 @@ size_t Mp3Channel::Decode(int16_t* out, size_t frames) noexcept {
 }
 
 bool Mp3Channel::Seek(uint64_t frame) noexcept {
-    uint64_t sourceFrame = frame * m_sourceRateHz / uint64_t(kOutputRateHz);
-    if (mpg123_seek(m_handle, off_t(sourceFrame), SEEK_SET) < 0)
-        return false;
+    if (frame == 0) {
+        // Reopening clears the synthesis filter's history too, so a restart sounds exactly like
+        // the first start rather than carrying a trace of where playback was.
+        mpg123_close(m_handle);
+        m_reader.position = 0;
+        if (mpg123_open_handle(m_handle, &m_reader) != MPG123_OK)
+            return false;
+    } else {
+        uint64_t sourceFrame = frame * m_sourceRateHz / uint64_t(kOutputRateHz);
+        if (mpg123_seek(m_handle, off_t(sourceFrame), SEEK_SET) < 0)
+            return false;
+    }
     m_resampler.Reset(m_sourceRateHz);
     m_pending = nullptr;
     m_pendingFrames = 0;
