@@ -10,7 +10,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang
   libfreetype-dev libwmf-dev libuemf-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-blankenburg fonts-dejavu-core lame python3 python3-pil
-  xvfb xauth xdotool)
+  xvfb xauth xdotool x11-utils imagemagick)
 
 install_missing() {
     local missing=()

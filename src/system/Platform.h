@@ -81,6 +81,12 @@ public:
     // Called when the main window is first shown and when it goes away.
     virtual void ShowScreen(bool shown) = 0;
     virtual void SetTitle(const std::string& title) = 0;
+    // The window icon, 0xAARRGGBB pixels; backends without windows ignore it.
+    virtual void SetIcon(int width, int height, const uint32_t* argb) {
+        (void)width;
+        (void)height;
+        (void)argb;
+    }
 
     // Opens the sound device at 44100 Hz stereo, or returns null when there is none.
     virtual std::unique_ptr<audio::AudioOutput> OpenAudioOutput() = 0;

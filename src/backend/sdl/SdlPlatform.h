@@ -1,0 +1,55 @@
+#pragma once
+// The real machine through SDL2: one borderless full-screen window painted from the screen
+// image through its window surface (only changed rectangles are sent), real input, the real
+// clock, display mode switching with restoration, and the sound device.
+#include "system/Platform.h"
+
+#include <memory>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace qw {
+
+class SdlPlatform : public Platform {
+public:
+    SdlPlatform();
+    ~SdlPlatform() override;
+    // False when SDL's video could not start (no display).
+    bool Ready() const { return m_ready; }
+
+    uint32_t TickCount() override;
+    Point CursorPos() override;
+    bool WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineTick) override;
+    void Present(const Framebuffer& screen, std::span<const Rect> rects) override;
+    DisplayMode CurrentDisplayMode() override;
+    void ChangeDisplayMode(const DisplayMode& mode) override;
+    void ShowScreen(bool shown) override;
+    void SetTitle(const std::string& title) override;
+    void SetIcon(int width, int height, const uint32_t* argb) override;
+    std::unique_ptr<audio::AudioOutput> OpenAudioOutput() override;
+
+    // Puts the desktop's own mode back (also called on fatal signals and at exit).
+    void RestoreDesktop();
+
+private:
+    void EnsureWindow();
+    void UpdateLayout();
+    void PresentAll();
+    bool Translate(const SDL_Event& e, InputEvent& out);
+    Point MapPointer(int x, int y) const;
+
+    bool m_ready = false;
+    SDL_Window* m_window = nullptr;
+    const Framebuffer* m_lastScreen = nullptr;
+    DisplayMode m_desktop;              // the mode found at start
+    std::optional<DisplayMode> m_asked; // the mode the program runs in, as it sees it
+    bool m_letterbox = false;
+    Rect m_dest{0, 0, kScreenWidth, kScreenHeight}; // where the 1024x768 screen lands
+    Point m_cursor;
+    int m_surfaceW = 0;
+    int m_surfaceH = 0;
+    std::string m_title = "Quartzwell";
+};
+
+} // namespace qw

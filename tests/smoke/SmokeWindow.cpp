@@ -1,0 +1,53 @@
+// A test window on the real SDL backend: red left half, blue right half, a green square in
+// the middle whose click closes the program. Prints "ready" once the first frame is shown.
+#include "backend/sdl/SdlPlatform.h"
+#include "toolkit/Application.h"
+#include "toolkit/Form.h"
+#include "toolkit/Image.h"
+#include "toolkit/Timer.h"
+
+#include <cstdio>
+
+using namespace qw;
+
+namespace {
+struct SmokeForm : TForm {
+    TTimer ready;
+    SmokeForm() {
+        SetBounds(0, 0, kScreenWidth, kScreenHeight);
+        SetColor(RGB(0, 0, 255));
+        auto* left = Create<TPanel>();
+        left->SetBounds(0, 0, 512, 768);
+        left->SetColor(RGB(255, 0, 0));
+        auto* square = Create<TImage>();
+        square->SetBounds(462, 334, 100, 100);
+        square->Picture().SetRaster(Raster(100, 100, 0xFF00FF00u), PictureFormat::Jpeg);
+        square->OnClick = [this](TObject*) { Close(); };
+        OnShow = [](TObject*) {
+            GetTickCount();
+            CurrentPlatform()->ChangeDisplayMode({1024, 768, 0});
+        };
+        ready.SetInterval(200);
+        ready.OnTimer = [this](TObject*) {
+            ready.SetEnabled(false);
+            std::printf("ready\n");
+            std::fflush(stdout);
+        };
+        ready.SetEnabled(true);
+    }
+};
+} // namespace
+
+int main() {
+    SdlPlatform platform;
+    if (!platform.Ready()) {
+        std::fprintf(stderr, "no display\n");
+        return 2;
+    }
+    SetCurrentPlatform(&platform);
+    TApplication app(platform);
+    app.Title = "Smoke";
+    SmokeForm* form = nullptr;
+    app.CreateForm(form);
+    return app.Run();
+}
