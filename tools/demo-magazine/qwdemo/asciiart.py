@@ -120,7 +120,10 @@ def tree(cols=70, rows=40, seed=6):
         art.put(base_x + dx // 2, base_y + 1, char)
         art.put(base_x + dx, base_y + 2, char)
     art.grid[rows - 2] = list(("~" * cols))
-    return art.lines()
+    lines = art.lines()
+    while lines and not lines[0]:
+        lines.pop(0)
+    return lines
 
 
 def moon(cols=60, rows=30, seed=9, phase=0.35):

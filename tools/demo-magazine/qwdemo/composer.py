@@ -196,7 +196,8 @@ class Composer:
             options = [p for p in options if -7 <= p <= 10 and p not in voicing]
             voicing.append(min(options, key=lambda p: abs(p - previous)))
         self.pad_voicing = voicing
-        length = 2 * STEPS_PER_BAR if final else STEPS_PER_BAR
+        # The last chord is released before the end, so the piece fades rather than stops.
+        length = STEPS_PER_BAR - 4 if final else STEPS_PER_BAR
         for n, pitch in enumerate(sorted(voicing)):
             self._add(row, f"pad{n}", pitch, length, 40 * fade)
 

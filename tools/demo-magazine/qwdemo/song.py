@@ -46,14 +46,11 @@ class Cell:
     note: object = None  # int k, NOTE_OFF or None
     sample: int = 0  # 1-based sample number, 0 for none
     volume: int | None = None  # 0..64
-    effect: str | None = None  # see EFFECTS
+    # One of the effects every writer knows: arp xy, slide_up / slide_down xx
+    # (pitch), vibrato xy, volslide xy (x up or y down), speed xx, tempo xx,
+    # cut x (note cut at tick x).
+    effect: str | None = None
     param: int = 0
-
-
-# Effects the composer may use, each written natively by every format:
-#   arp xy, slide_up/slide_down xx (pitch), vibrato xy, volslide xy (x up, y down,
-#   one of them 0), speed xx, tempo xx, cut x (note cut at tick x).
-EFFECTS = {"arp", "slide_up", "slide_down", "vibrato", "volslide", "speed", "tempo", "cut"}
 
 
 @dataclass
