@@ -5,6 +5,8 @@
 #include "audio/SourceBytes.h"
 #include "system/Platform.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -13,6 +15,8 @@ namespace qw::audio {
 namespace {
 
 constexpr uint32_t kOutputBytesPerFrame = kOutputChannels * sizeof(int16_t);
+// Decoded on the API thread when a channel starts: more than a device asks for at once.
+constexpr size_t kStartFrames = 8192;
 
 std::vector<uint8_t> ReadSource(const SourceSpec& source) {
     if (source.inMemory)
@@ -27,7 +31,7 @@ AudioEngine& AudioEngine::Instance() {
     return engine;
 }
 
-AudioEngine::AudioEngine() : m_silent(m_mixer) {}
+AudioEngine::AudioEngine() = default;
 
 AudioEngine::~AudioEngine() {
     try {
@@ -37,8 +41,43 @@ AudioEngine::~AudioEngine() {
 }
 
 void AudioEngine::PumpSilence() {
-    if (!m_output)
-        m_silent.Pump();
+    if (m_output)
+        return;
+    uint64_t frames = m_silent.TakeDueFrames();
+    if (frames == 0)
+        return;
+    auto decode = m_decodeAhead.Lock();
+    for (auto& [handle, entry] : m_channels) {
+        if (entry.live)
+            AdvanceSilently(*entry.live, frames);
+    }
+}
+
+void AudioEngine::AdvanceSilently(Channel& channel, uint64_t frames) {
+    uint64_t target = 0;
+    {
+        auto mix = m_mixer.Lock();
+        if (channel.State() != ChannelState::Playing)
+            return;
+        // What is already decoded is used up first, as a device would; beyond it, seek.
+        uint64_t dropped = channel.Discard(size_t(std::min<uint64_t>(frames, SIZE_MAX)));
+        if (dropped == frames)
+            return;
+        target = channel.HeardFrames() + (frames - dropped);
+        if (target >= channel.LengthFrames()) {
+            channel.MarkEnded();
+            return;
+        }
+        channel.SetState(ChannelState::Stopped); // keeps the mixer off the queue meanwhile
+    }
+    bool moved = channel.Reposition(target);
+    auto mix = m_mixer.Lock();
+    if (!moved) {
+        channel.MarkEnded();
+        return;
+    }
+    channel.SetHeardFrames(target);
+    channel.SetState(ChannelState::Playing);
 }
 
 bool AudioEngine::Init(int device) {
@@ -56,7 +95,14 @@ bool AudioEngine::Init(int device) {
     if (platform == nullptr)
         return false;
     std::unique_ptr<AudioOutput> output = platform->OpenAudioOutput();
-    if (!output || !output->Start(m_mixer))
+    if (!output)
+        return false;
+    {
+        // Channels already playing silently must not start the device with empty queues.
+        auto decode = m_decodeAhead.Lock();
+        m_decodeAhead.FillAll();
+    }
+    if (!output->Start(m_mixer))
         return false;
     m_output = std::move(output);
     m_initialised = true;
@@ -71,17 +117,33 @@ void AudioEngine::Free() {
         m_output.reset();
     }
     DetachAll();
-    m_channels.clear(); // decoders and file bytes are freed here, outside the mixer's lock
+    m_channels.clear(); // decoders and file bytes are freed here, outside both locks
     m_initialised = false;
     m_silent.Restart();
 }
 
 void AudioEngine::DetachAll() {
-    auto lock = m_mixer.Lock();
+    auto decode = m_decodeAhead.Lock();
+    auto mix = m_mixer.Lock();
     for (auto& [handle, entry] : m_channels) {
-        if (entry.live)
+        if (entry.live) {
+            m_decodeAhead.Detach(entry.live.get());
             m_mixer.Detach(entry.live.get());
+        }
     }
+}
+
+void AudioEngine::Attach(Channel* channel) {
+    auto decode = m_decodeAhead.Lock();
+    auto mix = m_mixer.Lock();
+    m_decodeAhead.Attach(channel);
+    m_mixer.Attach(channel);
+}
+
+void AudioEngine::FillDecodeAheadForTesting() {
+    std::lock_guard api(m_apiMutex);
+    auto decode = m_decodeAhead.Lock();
+    m_decodeAhead.FillAll();
 }
 
 std::unique_ptr<Channel> AudioEngine::Open(Kind kind, const SourceSpec& source, DWORD flags,
@@ -122,10 +184,7 @@ DWORD AudioEngine::Add(Entry entry) {
     DWORD handle = m_nextHandle++;
     Channel* channel = entry.live.get();
     m_channels.emplace(handle, std::move(entry));
-    {
-        auto lock = m_mixer.Lock();
-        m_mixer.Attach(channel);
-    }
+    Attach(channel);
     ParkIdleChannels();
     return handle;
 }
@@ -135,12 +194,14 @@ void AudioEngine::ParkIdleChannels() {
     // is read again should it ever be played. So a long session keeps one track in memory.
     std::vector<std::unique_ptr<Channel>> parked;
     {
-        auto lock = m_mixer.Lock();
+        auto decode = m_decodeAhead.Lock();
+        auto mix = m_mixer.Lock();
         DWORD newest = m_nextHandle - 1;
         for (auto& [handle, entry] : m_channels) {
             if (handle == newest || !entry.live || entry.reload.inMemory ||
                 entry.live->State() != ChannelState::Stopped)
                 continue;
+            m_decodeAhead.Detach(entry.live.get());
             m_mixer.Detach(entry.live.get());
             parked.push_back(std::move(entry.live));
         }
@@ -198,14 +259,35 @@ bool AudioEngine::Play(DWORD handle, bool restart) {
     if (entry == nullptr)
         return false;
     if (!entry->live) {
-        // Parked: read the file again (outside the mixer's lock); it starts from the beginning.
+        // Parked: read the file again; it starts from the beginning.
         entry->live = Open(entry->kind, entry->reload, entry->flags, nullptr);
-        auto attachLock = m_mixer.Lock();
-        m_mixer.Attach(entry->live.get());
+        Attach(entry->live.get());
     }
-    auto lock = m_mixer.Lock();
-    entry->live->Play(restart ? Channel::From::Start : Channel::From::Current);
-    return entry->live->State() == ChannelState::Playing;
+    Channel& channel = *entry->live;
+    auto decode = m_decodeAhead.Lock();
+    bool rewind = false;
+    {
+        auto mix = m_mixer.Lock();
+        // A channel that has not been heard yet is already at its beginning.
+        rewind = channel.Ended() || (restart && channel.HeardFrames() > 0);
+        if (rewind)
+            channel.SetState(ChannelState::Stopped); // keeps the mixer off the queue meanwhile
+    }
+    if (rewind) {
+        if (!channel.Reposition(0))
+            return false;
+        auto mix = m_mixer.Lock();
+        channel.SetHeardFrames(0);
+    }
+    // The device's next request must find audio ready, whatever the decoding thread is doing.
+    channel.FillAhead(kStartFrames);
+    {
+        auto mix = m_mixer.Lock();
+        channel.SetState(ChannelState::Playing);
+    }
+    decode.unlock();
+    m_decodeAhead.Wake();
+    return true;
 }
 
 bool AudioEngine::Stop(DWORD handle) {
@@ -215,8 +297,8 @@ bool AudioEngine::Stop(DWORD handle) {
     if (entry == nullptr)
         return false;
     if (entry->live) {
-        auto lock = m_mixer.Lock();
-        entry->live->Stop();
+        auto mix = m_mixer.Lock();
+        entry->live->SetState(ChannelState::Stopped);
     }
     return true;
 }
@@ -227,8 +309,11 @@ bool AudioEngine::Pause(DWORD handle) {
     Entry* entry = Find(handle);
     if (entry == nullptr || !entry->live)
         return false;
-    auto lock = m_mixer.Lock();
-    return entry->live->Pause();
+    auto mix = m_mixer.Lock();
+    if (entry->live->State() == ChannelState::Stopped)
+        return false;
+    entry->live->SetState(ChannelState::Paused);
+    return true;
 }
 
 std::optional<ChannelState> AudioEngine::State(DWORD handle) {

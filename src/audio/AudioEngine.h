@@ -4,6 +4,7 @@
 // failure; Bass.cpp turns that into each call's failure value.
 #include "audio/Bass.h"
 #include "audio/Channel.h"
+#include "audio/DecodeAhead.h"
 #include "audio/Id3v1.h"
 #include "audio/Mixer.h"
 #include "audio/SilentOutput.h"
@@ -61,6 +62,9 @@ public:
     bool Pause(DWORD handle);
     std::optional<ChannelState> State(DWORD handle);
 
+    // Tops up every channel's decoded queue on the calling thread, so that a test's device never
+    // depends on when the decoding thread gets its turn.
+    void FillDecodeAheadForTesting();
     Mixer& MixerForTesting() { return m_mixer; }
 
 private:
@@ -79,12 +83,15 @@ private:
     std::unique_ptr<Channel> Open(Kind kind, const SourceSpec& source, DWORD flags, Entry* facts);
     DWORD Add(Entry entry);
     Entry* Find(DWORD handle);
+    void Attach(Channel* channel);
     void PumpSilence();
+    void AdvanceSilently(Channel& channel, uint64_t frames);
     void ParkIdleChannels();
     void DetachAll();
 
     std::recursive_mutex m_apiMutex; // serialises the API calls among themselves
     Mixer m_mixer;
+    DecodeAhead m_decodeAhead;
     SilentOutput m_silent;
     std::unique_ptr<AudioOutput> m_output; // the sound device, while one is open
     bool m_initialised = false;

@@ -45,6 +45,10 @@ void SetReportedVersionForTesting(std::optional<DWORD> version) {
     g_versionOverride = version ? int64_t(*version) : kNoOverride;
 }
 
+void FillDecodeAheadForTesting() {
+    AudioEngine::Instance().FillDecodeAheadForTesting();
+}
+
 } // namespace qw::audio
 
 DWORD BASS_GetVersion() {

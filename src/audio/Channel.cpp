@@ -1,50 +1,59 @@
 #include "audio/Channel.h"
 
+#include <algorithm>
+
 namespace qw::audio {
 
-void Channel::Play(From from) {
-    if (from == From::Start || m_ended) {
-        // A decoder that cannot go back to its start has nothing left to play.
-        if (!Seek(0)) {
-            m_state = ChannelState::Stopped;
-            return;
-        }
-        m_positionFrames = 0;
-        m_ended = false;
+void Channel::FillAhead(size_t maxFrames) noexcept {
+    size_t added = 0;
+    while (added < maxFrames && WantsDecoding()) {
+        size_t got = Decode(m_decodeBlock.data(), kDecodeBlockFrames);
+        m_queue.Write(m_decodeBlock.data(), got);
+        added += got;
+        if (got < kDecodeBlockFrames)
+            m_decoderDone.store(true, std::memory_order_release);
     }
-    m_state = ChannelState::Playing;
 }
 
-bool Channel::Pause() {
-    if (m_state == ChannelState::Stopped)
-        return false;
-    m_state = ChannelState::Paused;
-    return true;
+bool Channel::WantsDecoding() const {
+    return !m_decoderDone.load(std::memory_order_relaxed) &&
+           m_queue.WritableFrames() >= kDecodeBlockFrames;
+}
+
+bool Channel::Reposition(uint64_t frame) noexcept {
+    m_queue.Reset();
+    bool moved = Seek(frame);
+    // A decoder that cannot move has nothing more to give.
+    m_decoderDone.store(!moved, std::memory_order_release);
+    return moved;
+}
+
+void Channel::SetHeardFrames(uint64_t frame) {
+    m_heardFrames = frame;
+    m_ended = false;
 }
 
 size_t Channel::Pull(int16_t* out, size_t frames) noexcept {
     if (m_state != ChannelState::Playing)
         return 0;
-    size_t done = Decode(out, frames);
-    m_positionFrames += done;
-    if (done < frames) {
-        m_state = ChannelState::Stopped;
-        m_ended = true;
-    }
-    return done;
+    // Read "done" before the queue: if the decoder had finished, all it wrote is visible.
+    bool done = m_decoderDone.load(std::memory_order_acquire);
+    size_t got = m_queue.Read(out, frames);
+    m_heardFrames += got;
+    if (got < frames && done)
+        MarkEnded();
+    return got;
 }
 
-void Channel::Skip(uint64_t frames) noexcept {
-    if (m_state != ChannelState::Playing || frames == 0)
-        return;
-    uint64_t target = m_positionFrames + frames;
-    if (target >= LengthFrames() || !Seek(target)) {
-        m_positionFrames = LengthFrames();
-        m_state = ChannelState::Stopped;
-        m_ended = true;
-        return;
-    }
-    m_positionFrames = target;
+size_t Channel::Discard(size_t frames) noexcept {
+    size_t dropped = m_queue.Drop(frames);
+    m_heardFrames += dropped;
+    return dropped;
+}
+
+void Channel::MarkEnded() {
+    m_state = ChannelState::Stopped;
+    m_ended = true;
 }
 
 } // namespace qw::audio

@@ -1,7 +1,15 @@
 #pragma once
-// One playable sound (a module or a stream) as the mixer sees it: a source of 44100 Hz stereo
-// 16-bit frames with a play state and a position. Everything here except the constructor and
-// the facts fixed at load runs under the mixer's lock; Pull() runs on the device's thread.
+// One playable sound (a module or a stream) between its decoder and the mixer. Decoding runs
+// ahead of playback into a queue of 44100 Hz stereo 16-bit frames, off the device's thread; the
+// mixer only copies from that queue, so rendering never decodes, allocates or touches a file.
+//
+// Two locks guard a channel. The decode lock (DecodeAhead) covers the decoder and the writing
+// end of the queue; the mixer lock covers the play state, the position heard and the reading end.
+// The queue is emptied only while the channel is not Playing, so the mixer stays off it.
+#include "audio/RingBuffer.h"
+
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,29 +19,42 @@ enum class ChannelState { Stopped, Playing, Paused };
 
 class Channel {
 public:
+    // Frames decoded per step, and the most the queue holds (about 0.74 s): enough to ride out
+    // the decoding thread being kept off the processor for a long while.
+    static constexpr size_t kDecodeBlockFrames = 1024;
+    static constexpr size_t kQueueFrames = 32768;
+
     virtual ~Channel() = default;
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
-    ChannelState State() const { return m_state; }
-    uint64_t PositionFrames() const { return m_positionFrames; }
     // The whole play length in output frames, as known at load.
     virtual uint64_t LengthFrames() const = 0;
 
-    enum class From { Start, Current };
-    // Starts playing. A channel that reached its end always starts again from the beginning.
-    void Play(From from);
-    // Pauses a playing channel; returns false (and changes nothing) when it was not playing.
-    bool Pause();
-    // Stops, keeping the position.
-    void Stop() { m_state = ChannelState::Stopped; }
+    // --- Decoding side; the caller holds the decode lock.
+    // Decodes into the queue until it is full, about `maxFrames` were added, or the data ends.
+    void FillAhead(size_t maxFrames) noexcept;
+    // True while the queue has room for another block and the data has not ended.
+    bool WantsDecoding() const;
+    // Moves the decoder to output frame `frame` and empties the queue. The channel must not be
+    // Playing. Returns false when the decoder cannot get there.
+    bool Reposition(uint64_t frame) noexcept;
 
-    // Renders up to `frames` frames of a playing channel into `out`; returns how many were
-    // written. Fewer than asked means the end was reached, and the channel is then stopped.
-    // Never allocates, blocks or throws.
+    // --- Mixer side; the caller holds the mixer lock.
+    ChannelState State() const { return m_state; }
+    void SetState(ChannelState state) { m_state = state; }
+    // True once the channel has played to its end (it is then Stopped).
+    bool Ended() const { return m_ended; }
+    uint64_t HeardFrames() const { return m_heardFrames; }
+    // Records that the decoder was moved to `frame` (after Reposition).
+    void SetHeardFrames(uint64_t frame);
+    // Takes up to `frames` decoded frames into `out`; returns how many. At the end of the data
+    // the channel becomes Stopped and Ended. Fewer without the end is an underrun.
     size_t Pull(int16_t* out, size_t frames) noexcept;
-    // Moves a playing channel on by `frames` without producing sound, stopping it at its end.
-    void Skip(uint64_t frames) noexcept;
+    // Drops up to `frames` decoded frames as if heard; returns how many were queued.
+    size_t Discard(size_t frames) noexcept;
+    // Marks the channel as played to its end.
+    void MarkEnded();
 
 protected:
     Channel() = default;
@@ -43,8 +64,12 @@ protected:
     virtual bool Seek(uint64_t frame) noexcept = 0;
 
 private:
+    RingBuffer m_queue{kQueueFrames};
+    std::atomic<bool> m_decoderDone{false}; // written on the decoding side, read by the mixer
+    std::array<int16_t, kDecodeBlockFrames * 2> m_decodeBlock{};
+
     ChannelState m_state = ChannelState::Stopped;
-    uint64_t m_positionFrames = 0;
+    uint64_t m_heardFrames = 0;
     bool m_ended = false;
 };
 

@@ -49,17 +49,20 @@ void Mixer::MixBlock(int16_t* out, size_t frames) noexcept {
     for (Channel* channel : m_channels) {
         if (channel->State() != ChannelState::Playing)
             continue;
+        size_t got = 0;
         if (playing == 0) {
             // A lone channel goes straight to the output: no sum, no clipping pass.
-            size_t got = channel->Pull(out, frames) * 2;
-            std::memset(out + got, 0, (samples - got) * sizeof(int16_t));
+            got = channel->Pull(out, frames);
+            std::memset(out + got * 2, 0, (samples - got * 2) * sizeof(int16_t));
         } else {
             if (playing == 1)
                 std::copy(out, out + samples, m_sum.begin());
-            size_t got = channel->Pull(m_scratch.data(), frames) * 2;
-            for (size_t i = 0; i < got; ++i)
+            got = channel->Pull(m_scratch.data(), frames);
+            for (size_t i = 0; i < got * 2; ++i)
                 m_sum[i] += m_scratch[i];
         }
+        if (got < frames && channel->State() == ChannelState::Playing)
+            m_underruns.fetch_add(1, std::memory_order_relaxed);
         ++playing;
     }
     if (playing == 0) {
@@ -70,20 +73,15 @@ void Mixer::MixBlock(int16_t* out, size_t frames) noexcept {
     }
 }
 
-void Mixer::Advance(uint64_t frames) noexcept {
-    std::lock_guard lock(m_mutex);
-    for (Channel* channel : m_channels)
-        channel->Skip(frames);
+Mixer::Stats Mixer::RenderStats() const {
+    return {m_renders.load(), m_totalWaitNs.load(), m_maxWaitNs.load(), m_underruns.load()};
 }
 
-Mixer::LockWait Mixer::LockWaitStats() const {
-    return {m_renders.load(), m_totalWaitNs.load(), m_maxWaitNs.load()};
-}
-
-void Mixer::ResetLockWaitStats() {
+void Mixer::ResetRenderStats() {
     m_renders = 0;
     m_totalWaitNs = 0;
     m_maxWaitNs = 0;
+    m_underruns = 0;
 }
 
 } // namespace qw::audio

@@ -1,7 +1,7 @@
 #pragma once
-// Sums the playing channels into the output, clipping to 16 bits. The device's thread calls
-// Render(); the API thread changes channels only while holding Lock(), and only for short steps
-// (never while loading or freeing a file), so Render waits at most for one such step.
+// Sums the playing channels' decoded audio into the output, clipping to 16 bits. The device's
+// thread calls Render(); the API thread holds Lock() only to flip a channel's state or position
+// (never while decoding, seeking, loading or freeing), so Render waits at most for such a flip.
 #include "audio/AudioOutput.h"
 #include "audio/Channel.h"
 
@@ -20,8 +20,6 @@ public:
     Mixer();
 
     void Render(int16_t* interleaved, size_t frames) noexcept override;
-    // Moves every playing channel on by `frames` without producing sound (the silent output).
-    void Advance(uint64_t frames) noexcept;
 
     // The lock that guards every channel's state and decoder.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
@@ -29,14 +27,16 @@ public:
     void Attach(Channel* channel);
     void Detach(Channel* channel);
 
-    // How long Render waited for the lock, for measuring contention with the API thread.
-    struct LockWait {
+    // How long Render waited for the lock, and how often a playing channel had less decoded audio
+    // than asked for (an underrun), for measuring the device thread's side.
+    struct Stats {
         uint64_t renders = 0;
-        uint64_t totalNs = 0;
-        uint64_t maxNs = 0;
+        uint64_t lockWaitTotalNs = 0;
+        uint64_t lockWaitMaxNs = 0;
+        uint64_t underruns = 0;
     };
-    LockWait LockWaitStats() const;
-    void ResetLockWaitStats();
+    Stats RenderStats() const;
+    void ResetRenderStats();
 
 private:
     void MixBlock(int16_t* out, size_t frames) noexcept;
@@ -49,6 +49,7 @@ private:
     std::atomic<uint64_t> m_renders{0};
     std::atomic<uint64_t> m_totalWaitNs{0};
     std::atomic<uint64_t> m_maxWaitNs{0};
+    std::atomic<uint64_t> m_underruns{0};
 };
 
 } // namespace qw::audio

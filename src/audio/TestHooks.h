@@ -9,4 +9,8 @@ namespace qw::audio {
 // Makes BASS_GetVersion return `version` instead of the engine's own; nullopt restores it.
 void SetReportedVersionForTesting(std::optional<DWORD> version);
 
+// Decodes ahead for every channel now, on the calling thread, as the decoding thread would given
+// time. A test's device calls it before each request, so what it hears never depends on timing.
+void FillDecodeAheadForTesting();
+
 } // namespace qw::audio

@@ -1,6 +1,9 @@
 #include "TestPlatform.h"
 
 #include "audio/Bass.h"
+#include "audio/TestHooks.h"
+
+#include <algorithm>
 
 namespace qw::audio::testing {
 
@@ -38,9 +41,21 @@ std::unique_ptr<AudioOutput> TestPlatform::OpenAudioOutput() {
 
 std::vector<int16_t> TestPlatform::Pull(size_t frames) {
     std::vector<int16_t> out(frames * kOutputChannels, 0);
-    if (m_state->source != nullptr)
-        m_state->source->Render(out.data(), frames);
+    PullInto(out.data(), frames);
     return out;
+}
+
+void TestPlatform::PullInto(int16_t* interleaved, size_t frames) {
+    if (m_state->source == nullptr)
+        return;
+    // In requests no larger than the decoded queues, each after they were topped up: a device
+    // whose decoding thread always keeps up.
+    constexpr size_t kRequestFrames = 4096;
+    for (size_t done = 0; done < frames; done += kRequestFrames) {
+        FillDecodeAheadForTesting();
+        m_state->source->Render(interleaved + done * kOutputChannels,
+                                std::min(kRequestFrames, frames - done));
+    }
 }
 
 ScopedPlatform::ScopedPlatform(TestPlatform::Device device) : m_platform(device) {

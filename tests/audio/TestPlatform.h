@@ -18,7 +18,11 @@ public:
     void AdvanceMs(uint32_t ms) { m_tick += ms; }
     // Renders `frames` stereo frames from whatever the engine started on our device.
     std::vector<int16_t> Pull(size_t frames);
+    // The same into the caller's buffer (holding frames * 2 samples), allocating nothing.
+    void PullInto(int16_t* interleaved, size_t frames);
     bool DeviceRunning() const { return m_state->source != nullptr; }
+    // What the engine started on our device, or null.
+    AudioSource* Source() const { return m_state->source; }
 
     uint32_t TickCount() override { return m_tick; }
     Point CursorPos() override { return {}; }
