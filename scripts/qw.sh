@@ -9,7 +9,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang
   libsdl2-dev libopenmpt-dev libmpg123-dev libpng-dev libjpeg62-turbo-dev libicu-dev
   libfreetype-dev libwmf-dev libuemf-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wine fonts-blankenburg fonts-dejavu-core lame python3 python3-pil
+  fonts-wine fonts-blankenburg fonts-dejavu-core lame python3 python3-pil python3-numpy
   xvfb xauth xdotool x11-utils imagemagick)
 
 install_missing() {

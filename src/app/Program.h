@@ -1,0 +1,20 @@
+#pragma once
+// Program entry of the magazine, on whatever backend is installed.
+#include "system/Platform.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace qw {
+
+// Runs the magazine from start-up to the closing of its main window: creates the main window
+// and the about box, runs the event loop, and returns the exit code (0). The content is read
+// from ProgramFolder().
+int RunMagazine(Platform& platform);
+
+// A pseudo-random track from 0 to count - 1 (0 for an empty playlist), from a generator seeded
+// from the clock at the first call of each run, or from SetStartupSeed's seed.
+int32_t RandomTrack(int32_t count);
+void SetStartupSeed(std::optional<uint32_t> seed);
+
+} // namespace qw

@@ -1,0 +1,7 @@
+#include "state/MagazineState.h"
+
+namespace qw {
+
+MagazineState Magazine;
+
+} // namespace qw

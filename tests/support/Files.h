@@ -1,0 +1,39 @@
+#pragma once
+// Small files made by tests: temporary folders, and pictures written with the real libraries.
+#include "pictures/Raster.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qw::testing {
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // The folder's path, ending in "/".
+    const std::string& Path() const { return m_path; }
+    // Creates `relative` (and its parents) as folders; returns its full path.
+    std::string MakeDir(const std::string& relative) const;
+    // Writes bytes to `relative`, creating folders; returns the full path.
+    std::string Write(const std::string& relative, const std::string& bytes) const;
+
+private:
+    std::string m_path;
+};
+
+// A w x h raster whose pixel (x, y) is colour(x, y) (0xAARRGGBB).
+Raster MakeRaster(int w, int h, const std::function<uint32_t(int, int)>& colour);
+
+// Picture files, written with libpng / libjpeg / by hand.
+void WritePng(const std::string& path, const Raster& raster);
+void WriteJpeg(const std::string& path, const Raster& raster, int quality = 95);
+void WriteBmp24(const std::string& path, const Raster& raster);
+
+} // namespace qw::testing

@@ -1,0 +1,48 @@
+#pragma once
+// Runs the real magazine headless over a magazine folder that the test builds.
+#include "app/Form1.h"
+#include "app/Program.h"
+#include "audio/TestHooks.h"
+#include "skin/Form2.h"
+#include "state/MagazineState.h"
+#include "support/Files.h"
+#include "support/Session.h"
+
+#include <gtest/gtest.h>
+
+namespace qw::testing {
+
+class MagazineFixture : public ::testing::Test {
+protected:
+    MagazineFixture() : session({1280, 1024, 60}), hp(session.hp) {}
+    ~MagazineFixture() override {
+        hp.Join(true);
+        audio::SetReportedVersionForTesting(std::nullopt);
+        SetStartupSeed(std::nullopt);
+    }
+
+    // A plain INFO page: w x h, dark with a light stripe every 100 rows.
+    void WriteInfoPage(int w = 681, int h = 1522) {
+        WritePng(dir.Path() + "quartzwell.png", MakeRaster(w, h, [](int, int y) {
+                     return y % 100 == 0 ? 0xFFE0E0E0u : 0xFF101820u;
+                 }));
+    }
+
+    // Starts the magazine over dir and waits until it is idle (start-up messages may be open).
+    void Start(uint32_t seed = 1) {
+        SetProgramFolder(dir.Path());
+        SetStartupSeed(seed);
+        hp.Start([this] { return RunMagazine(hp); });
+    }
+
+    TForm1& Form() { return *Magazine.Form1; }
+    MagazineState& State() { return Magazine; }
+    // Runs `change` on the program's thread, as a handler would.
+    void OnProgram(std::function<void()> change) { hp.RunOnProgram(std::move(change)); }
+
+    TempDir dir;
+    Session session;
+    HeadlessPlatform& hp;
+};
+
+} // namespace qw::testing
