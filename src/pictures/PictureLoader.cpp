@@ -1,6 +1,11 @@
 #include "pictures/PictureLoader.h"
 
+#include "pictures/BmpDecoder.h"
+#include "pictures/EmfDecoder.h"
+#include "pictures/IcoDecoder.h"
+#include "pictures/JpegDecoder.h"
 #include "pictures/PngDecoder.h"
+#include "pictures/WmfDecoder.h"
 #include "system/Exception.h"
 
 #include <algorithm>
@@ -93,10 +98,19 @@ LoadedPicture DecodePicture(std::span<const uint8_t> data, PictureFormat format)
     switch (format) {
     case PictureFormat::Png:
         return {format, DecodePng(data)};
-    default:
-        // FIXME: the other decoders follow.
-        throw Exception("Picture format not supported yet");
+    case PictureFormat::Jpeg:
+        return {format, DecodeJpeg(data)};
+    case PictureFormat::Bitmap:
+        return {format, DecodeBmp(data)};
+    case PictureFormat::Icon:
+        return {format, DecodeIco(data)};
+    case PictureFormat::Metafile:
+        // Both extensions accept both kinds; the content tells them apart.
+        return {format, LooksLikeEmf(data) ? DecodeEmf(data) : DecodeWmf(data)};
+    case PictureFormat::None:
+        break;
     }
+    throw Exception("No picture format given");
 }
 
 } // namespace qw

@@ -1,0 +1,144 @@
+#include "pictures/JpegDecoder.h"
+
+#include "pictures/PictureLimits.h"
+#include "system/Exception.h"
+
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+// clang-format off: jpeglib.h needs FILE from <cstdio> first.
+#include <jerror.h>
+#include <jpeglib.h>
+// clang-format on
+
+namespace qw {
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "JCS_EXT_BGRA bytes are 0xAARRGGBB words only on little-endian machines");
+
+// Coefficient buffers of progressive pictures are the one large allocation inside libjpeg;
+// past this it fails with its own "no backing store" error instead of eating memory.
+constexpr long kMaxLibraryMemoryBytes = 640L << 20;
+
+// libjpeg's errors longjmp back into the reader's methods, which hold only plain data; the
+// message code is kept and becomes the exception there.
+struct JpegErrors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+    int code = 0;
+};
+
+[[noreturn]] void OnErrorExit(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    errors->code = info->err->msg_code;
+    std::longjmp(errors->jump, 1);
+}
+
+// Warnings about odd but complete data are ignored (extra bytes between markers, an odd
+// progression). Warnings that mean pixels are missing fail like errors: libjpeg would fill the
+// rest with grey and report success for a truncated or cut-off file.
+void OnMessage(j_common_ptr info, int level) {
+    int code = info->err->msg_code;
+    if (level == -1 &&
+        (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE))
+        OnErrorExit(info);
+}
+
+void OnOutputMessage(j_common_ptr) {}
+
+class JpegReader {
+public:
+    explicit JpegReader(std::span<const uint8_t> data) : m_data(data) {
+        m_info.err = jpeg_std_error(&m_errors.manager);
+        m_errors.manager.error_exit = OnErrorExit;
+        m_errors.manager.emit_message = OnMessage;
+        m_errors.manager.output_message = OnOutputMessage;
+    }
+    ~JpegReader() {
+        if (m_created)
+            jpeg_destroy_decompress(&m_info);
+    }
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+
+    // Reads the markers up to the first scan and chooses the output colour space.
+    bool ReadHeader() {
+        if (setjmp(m_errors.jump))
+            return false;
+        jpeg_create_decompress(&m_info);
+        m_created = true;
+        m_info.mem->max_memory_to_use = kMaxLibraryMemoryBytes;
+        jpeg_mem_src(&m_info, m_data.data(), static_cast<unsigned long>(m_data.size()));
+        jpeg_read_header(&m_info, TRUE);
+        m_cmyk = m_info.jpeg_color_space == JCS_CMYK || m_info.jpeg_color_space == JCS_YCCK;
+        m_info.out_color_space = m_cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+        return true;
+    }
+
+    int Width() const { return int(m_info.image_width); }
+    int Height() const { return int(m_info.image_height); }
+
+    // Decodes every scanline straight into the raster's rows.
+    bool ReadPixels(Raster& raster) {
+        if (setjmp(m_errors.jump))
+            return false;
+        jpeg_start_decompress(&m_info);
+        if (m_info.output_width != JDIMENSION(raster.width) ||
+            m_info.output_height != JDIMENSION(raster.height) || m_info.output_components != 4)
+            ERREXIT(&m_info, JERR_CONVERSION_NOTIMPL);
+        while (m_info.output_scanline < m_info.output_height) {
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(&raster.At(0, int(m_info.output_scanline)));
+            jpeg_read_scanlines(&m_info, &row, 1);
+        }
+        jpeg_finish_decompress(&m_info);
+        if (m_cmyk)
+            CmykToRgb(raster, m_info.saw_Adobe_marker != 0);
+        return true;
+    }
+
+    int ErrorCode() const { return m_errors.code; }
+
+private:
+    // libjpeg gives C,M,Y,K bytes; Adobe's files store them inverted (255 = no ink).
+    static void CmykToRgb(Raster& raster, bool inverted) {
+        for (uint32_t& pixel : raster.pixels) {
+            auto* bytes = reinterpret_cast<uint8_t*>(&pixel);
+            uint32_t c = bytes[0], m = bytes[1], y = bytes[2], k = bytes[3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                y = 255 - y;
+                k = 255 - k;
+            }
+            uint32_t r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
+            pixel = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    }
+
+    std::span<const uint8_t> m_data;
+    jpeg_decompress_struct m_info{};
+    JpegErrors m_errors;
+    bool m_created = false;
+    bool m_cmyk = false;
+};
+
+[[noreturn]] void Fail(int code) {
+    throw Exception("JPEG error #" + std::to_string(code));
+}
+
+} // namespace
+
+Raster DecodeJpeg(std::span<const uint8_t> data) {
+    JpegReader reader(data);
+    if (!reader.ReadHeader())
+        Fail(reader.ErrorCode());
+    CheckPictureSize(reader.Width(), reader.Height());
+    Raster raster{reader.Width(), reader.Height()};
+    if (!reader.ReadPixels(raster))
+        Fail(reader.ErrorCode());
+    return raster;
+}
+
+} // namespace qw
