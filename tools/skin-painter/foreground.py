@@ -76,6 +76,28 @@ def paint_grass_layer(layer):
         tips = 1.0 + 0.45 * smoothstep(700.0, 600.0, ys)  # tips catch the moonlight
         layer.paint(x, y, a, tone * shade * depth * tips)
     paint_shards(layer)
+    paint_corner_rock(layer)
+
+
+def paint_corner_rock(layer):
+    """A low dark rock half sunk in the ground under the viewing area's lower-left corner."""
+    x, y, w, h = GRASS_BOX
+    m = Mask(x, y, w, h)
+    m.polygon(bezier([(150, 712), (152, 694), (166, 686), (184, 689)], 12) +
+              bezier([(184, 689), (196, 692), (204, 702), (206, 712)], 12))
+    a = m.array()
+    tex = stone(w, h, 731, dark=color(30, 31, 34), light=color(66, 68, 72))
+    facets = np.clip(bevel(a, 2.0, strength=2.5), -0.4, 0.6)
+    layer.paint(x, y, a, tex * (1.0 + facets[..., None]))
+    # Grass grows again in front of the rock's foot.
+    tuft = Mask(x, y, w, h)
+    r = rng(732)
+    for _ in range(40):
+        bx = r.uniform(140, 215)
+        if 168 <= bx <= 176:
+            continue  # leave the corner pixel on the rock
+        blade(tuft, r, bx, 714, r.uniform(8, 20), r.uniform(-0.3, 0.3))
+    layer.paint(x, y, tuft.array(), GRASS_TONES[3])
 
 
 def paint_shards(layer):
@@ -83,7 +105,7 @@ def paint_shards(layer):
     x, y, w, h = GRASS_BOX
     r = rng(711)
     shards = [(196, 700, 26, 84, -0.15), (250, 702, 16, 46, 0.2), (150, 710, 22, 70, 0.1),
-              (306, 704, 12, 26, -0.25), (130, 730, 18, 40, -0.3), (228, 700, 10, 30, 0.35)]
+              (286, 708, 10, 22, -0.25), (130, 730, 18, 40, -0.3), (228, 700, 10, 30, 0.35)]
     for bx, by, wd, hgt, tilt in shards:
         pts = [(bx - wd / 2, by + 6)]
         n = 5
@@ -130,6 +152,9 @@ def paint_spike_layer(layer):
         spikes.polygon(poly)
         lit.polygon([(px + wd * 0.1, base), tip, (px + wd / 2, base)])
         px += r.uniform(4.0, 11.0)
+    # These stand on the viewing area's bottom edge: nothing of them below it.
+    spikes.rect(x, dy0 + dh, x + w, y + h, value=0)
+    lit.rect(x, dy0 + dh, x + w, y + h, value=0)
     # The spikes go on below the viewing area, right of where the track title is written.
     px = 766.0
     while px < 860:
@@ -140,9 +165,9 @@ def paint_spike_layer(layer):
         lit.polygon([(px + wd * 0.1, 740), tip, (px + wd / 2, 740)])
         px += r.uniform(9.0, 22.0)
     a = spikes.array()
-    grey = color(58, 60, 66) * (0.8 + 0.4 * fbm(w, h, 4, 2, 722))[..., None]
+    grey = color(50, 52, 58) * (0.8 + 0.4 * fbm(w, h, 4, 2, 722))[..., None]
     layer.paint(x, y, a, grey)
-    layer.paint(x, y, lit.array() * a, color(118, 122, 132), 0.8)
+    layer.paint(x, y, lit.array() * a, color(96, 100, 110), 0.7)
 
 
 def paint_brambles(canvas, seed, region, count):

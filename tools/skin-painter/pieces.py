@@ -66,7 +66,8 @@ def glyph_cell(letter, font, columns):
     ys = np.arange(16, dtype=np.float32)[:, None] / 15.0
     light = (1.0 - ys * 0.55) * (0.35 + 0.65 * cov)
     light = light + bevel(cov, 1.0, strength=0.6)
-    tone = np.clip(np.floor(light * 6.0), 0, 5).astype(int)
+    # Coverage of at least 0.3 keeps light above about 0.25, so the ramp starts there.
+    tone = np.clip(np.floor((light - 0.22) / 0.7 * 6.0), 0, 5).astype(int)
     out = np.zeros((16, 16, 3), dtype=np.uint8)
     greens = np.array(GLYPH_GREENS, dtype=np.uint8)
     on = cov >= 0.3

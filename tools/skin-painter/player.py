@@ -25,7 +25,7 @@ def paint_title_channel(canvas):
     pad = 10
     bx, by, bw, bh = x0 - pad, y0 - 3, x1 - x0 + 2 * pad, y1 - y0 + 7
     m = Mask(bx, by, bw, bh)
-    m.rect(x0 + 6, y0 + 1, x1 - 6, y1 + 1)
+    m.rect(x0 + 6, y0, x1 - 6, y1 + 1)
     m.ellipse(x0 + 6, (y0 + y1 + 1) / 2, 6, (y1 - y0) / 2)
     m.ellipse(x1 - 6, (y0 + y1 + 1) / 2, 6, (y1 - y0) / 2)
     a = m.array()

@@ -61,9 +61,11 @@ def paint_reaper(canvas):
 
     canvas.screen(x, y, blur(a, 12) * 0.25, color(90, 110, 140))
     ys, xs = np.mgrid[0:h, 0:w].astype(np.float32)
-    folds = np.sin((xs - (ys - hy + y) * 0.1) * 0.32 + fbm(w, h, 24, 3, 620) * 5.0)
-    folds = np.sign(folds) * np.abs(folds) ** 0.5 * smoothstep(hy + 30, hy + 90, ys + y)
-    cloth = color(15, 16, 22)[None, None, :] * (1.0 + folds[..., None] * 0.4)
+    # Folds hang from the shoulders and spread toward the hem.
+    spread = 1.0 / (1.0 + (ys + y - hy) / 120.0)
+    folds = np.sin((xs + x - hx) * 0.45 * spread + fbm(w, h, 30, 3, 620) * 3.0)
+    folds = folds * smoothstep(hy + 40, hy + 110, ys + y)
+    cloth = color(15, 16, 22)[None, None, :] * (1.0 + folds[..., None] * 0.22)
     cloth = cloth * (1.0 + np.clip(bevel(a, 3.0, strength=3.0), -0.6, 2.0)[..., None])
     canvas.paint(x, y, a, cloth)
     rim = clamp01(a - shift(a, -2, 2)) * a

@@ -44,10 +44,11 @@ class Scene:
             tree.paint_dove(c)
             reaper.paint_reaper(c)
             reaper.paint_fence(c)
+            sky.paint_ground_mist(c)
             title.paint_title(c)
             frame.paint_console(c)
+            title.paint_ivy(c)
             frame.paint_recesses(c)
-            player.paint_title_channel(c)
             player.paint_bar(c)
             self._base = c
         return self._base
@@ -61,6 +62,8 @@ class Scene:
         grass, spikes = self.layers()
         keep_out = (L.VIEW_X0, L.VIEW_Y0, L.VIEW_X1, L.VIEW_Y1)
         grass.over(c, keep_out)
+        # The title slot darkens whatever grows in front of it, so the title stays readable.
+        player.paint_title_channel(c)
         spots.paint_bird(c, lit == "exit")
         foreground.paint_brambles(c, 731, (0, 712, 470, 56), 26)
         foreground.paint_brambles(c, 732, (664, 728, 360, 40), 18)

@@ -120,3 +120,12 @@ def paint_mountains(canvas):
         mist = np.exp(-np.abs(ys - (base + 20)) / 28.0) * (fbm(w, h, 90, 3, seed + 200) * 0.5)
         canvas.screen(0, 0, np.broadcast_to(mist, (h, w)).astype(np.float32) * 0.35,
                       color(70, 82, 98))
+
+
+def paint_ground_mist(canvas):
+    """Low mist drifting over the graves at both sides, brightest toward the moon."""
+    w, h = WIDTH, HEIGHT
+    ys = np.arange(h, dtype=np.float32)[:, None]
+    band = np.exp(-((ys - 640.0) / 60.0) ** 2)
+    wisps = smoothstep(0.42, 0.75, fbm(w, h, 70, 4, 51)) * band
+    canvas.screen(0, 0, wisps * 0.22, color(120, 135, 160))

@@ -115,18 +115,47 @@ def tendril(mask, px, py, side, radius):
     mask.line(pts, 0.9)
 
 
-def paint_vines(canvas, stems, leaves):
-    x, y, w, h = BOX
+def paint_vines(canvas, stems, leaves, box=BOX, tone=1.0):
+    x, y, w, h = box
     both = clamp01(stems + leaves)
     canvas.multiply(x, y, 1.0 - blur(shift(both, -2, 3), 2.0) * 0.6)
     canvas.paint(x, y, blur(dilate(both, 1), 0.5), color(6, 14, 8), 0.85)
     greens = fbm(w, h, 10, 3, 404)
-    col = color(34, 66, 36)[None, None, :] * (0.7 + greens[..., None] * 0.8)
+    col = color(34, 66, 36)[None, None, :] * (0.7 + greens[..., None] * 0.8) * tone
     shade = bevel(both, 1.0, strength=3.0)
     col = col * (1.0 + np.clip(shade, -0.6, 1.0)[..., None])
     canvas.paint(x, y, both, col)
     # Moonlit edges of the leaves.
     canvas.add(x, y, clamp01(leaves - shift(leaves, -1, 1)) * 0.25, color(120, 170, 120))
+
+
+def paint_ivy(canvas):
+    """Ivy climbing from the tree onto the console's upper left corner and over the file
+    list's frame, so that the lettering's vines seem to grow over the whole skin."""
+    runs = [
+        # box, path through the stone, seed
+        ((96, 100, 170, 260), [(110, 112), (140, 138), (156, 152), (196, 156), (246, 152)], 451),
+        ((96, 100, 170, 260), [(156, 152), (160, 200), (156, 260), (162, 320), (158, 350)], 452),
+        ((900, 150, 124, 160), [(1022, 160), (990, 173), (950, 174), (920, 172)], 453),
+        ((900, 150, 124, 160), [(1012, 170), (1011, 210), (1013, 250), (1010, 290)], 454),
+    ]
+    for box, path, seed in runs:
+        bx, by, bw, bh = box
+        r = rng(seed)
+        stems, leaves = Mask(*box), Mask(*box)
+        pts = [(px + r.uniform(-1.2, 1.2), py + r.uniform(-1.2, 1.2)) for px, py in bezier(path, 60)]
+        stems.line(pts, 1.3)
+        i, side = 2, 1
+        while i < len(pts) - 1:
+            px, py = pts[i]
+            qx, qy = pts[i + 1]
+            along = math.atan2(qy - py, qx - px)
+            side = -side if r.rand() < 0.7 else side
+            leaf(leaves, px, py, along + side * r.uniform(0.5, 1.5), r.uniform(4.0, 8.0))
+            if r.rand() < 0.25:
+                tendril(stems, px, py, side, r.uniform(3, 5))
+            i += int(r.randint(3, 8))
+        paint_vines(canvas, stems.array(), leaves.array(), box, tone=0.7)
 
 
 def paint_angel(canvas):

@@ -50,6 +50,7 @@ def limbs():
     for (sx, sy), ang, ln, wd, depth in [
         ((82.0, 412.0), -2.15, 150.0, 11.0, 6),  # up and left over the corner
         ((84.0, 410.0), -1.7, 200.0, 12.0, 7),  # straight up
+        ((80.0, 400.0), -1.95, 230.0, 9.0, 7),  # up into the top corner
         ((88.0, 420.0), -1.35, 230.0, 9.0, 7),  # up over the frame's corner
         ((112.0, 540.0), -2.8, 90.0, 7.0, 5),  # a low limb reaching left
         ((118.0, 585.0), -0.5, 50.0, 4.5, 3),  # a stub toward the frame
@@ -71,12 +72,12 @@ def paint_tree(canvas):
     x, y, w, h = BOX
     m = Mask(x, y, w, h)
     for pts, widths in limbs():
-        m.stroke(pts, widths)
+        m.stroke(pts, [max(wd, 1.3) for wd in widths])
     alpha = m.array()
     # Bark: dark blue-black with ridges along the limbs and a cold rim of moonlight on the right.
     tex = fbm(w, h, 5, 3, 502)
     ridges = np.sin(np.arange(w, dtype=np.float32)[None, :] * 1.7 + tex * 9.0) * 0.5 + 0.5
-    bark = color(10, 11, 15)[None, None, :] * (0.7 + (tex[..., None] * 0.5 + ridges[..., None]
+    bark = color(7, 8, 11)[None, None, :] * (0.7 + (tex[..., None] * 0.5 + ridges[..., None]
                                                       * 0.3))
     shade = bevel(alpha, 2.0, strength=3.0)
     bark = bark * (1.0 + np.clip(shade, -0.6, 2.5)[..., None])
