@@ -1,5 +1,8 @@
 #include "pictures/GdiCanvas.h"
 
+#include "pictures/GdiPaint.h"
+#include "pictures/GdiText.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
@@ -12,119 +15,6 @@ constexpr double kPi = std::numbers::pi;
 // Larger glyphs only cost time: nothing that big fits into a picture we allow.
 constexpr double kMaxFontPixels = 4096;
 constexpr size_t kMaxTextChars = 8192;
-
-cairo_matrix_t ToCairo(const GdiAffine& a) {
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, a.xx, a.yx, a.xy, a.yy, a.x0, a.y0);
-    return m;
-}
-
-GdiAffine FromCairo(const cairo_matrix_t& m) {
-    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-}
-
-// first applied, then second.
-GdiAffine Then(const GdiAffine& first, const GdiAffine& second) {
-    cairo_matrix_t a = ToCairo(first), b = ToCairo(second), r;
-    cairo_matrix_multiply(&r, &a, &b);
-    return FromCairo(r);
-}
-
-bool Usable(const GdiAffine& a) {
-    double det = a.xx * a.yy - a.xy * a.yx;
-    return std::isfinite(det) && std::isfinite(a.x0) && std::isfinite(a.y0) &&
-           std::fabs(det) > 1e-12;
-}
-
-void SetColor(cairo_t* cr, GdiColor c) {
-    cairo_set_source_rgba(cr, (c >> 16 & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                          (c >> 24) / 255.0);
-}
-
-std::string ToUtf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x20 || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
-            c = ' ';
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | c >> 18);
-            out += char(0x80 | (c >> 12 & 0x3F));
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// A premultiplied cairo surface holding the raster's pixels; the caller destroys it.
-cairo_surface_t* SurfaceFromRaster(const Raster& raster) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, raster.width, raster.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-        return surface;
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < raster.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int x = 0; x < raster.width; ++x) {
-            uint32_t p = raster.At(x, y), a = p >> 24;
-            if (a != 0xFF) {
-                auto pre = [a](uint32_t v) { return (v * a + 127) / 255; };
-                p = a << 24 | pre(p >> 16 & 0xFF) << 16 | pre(p >> 8 & 0xFF) << 8 | pre(p & 0xFF);
-            }
-            row[x] = p;
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
-// An 8x8 tile of one of the six hatch styles, repeated in output pixels.
-cairo_pattern_t* HatchPattern(int hatch, GdiColor color, GdiColor background, bool opaque) {
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-    cairo_t* cr = cairo_create(tile);
-    if (opaque) {
-        SetColor(cr, background);
-        cairo_paint(cr);
-    }
-    SetColor(cr, color);
-    cairo_set_line_width(cr, 1);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    bool horizontal = hatch == 0 || hatch == 4, vertical = hatch == 1 || hatch == 4;
-    bool forward = hatch == 2 || hatch == 5, backward = hatch == 3 || hatch == 5;
-    if (horizontal) {
-        cairo_move_to(cr, 0, 3.5);
-        cairo_line_to(cr, 8, 3.5);
-    }
-    if (vertical) {
-        cairo_move_to(cr, 3.5, 0);
-        cairo_line_to(cr, 3.5, 8);
-    }
-    if (forward) {
-        cairo_move_to(cr, 0, 0);
-        cairo_line_to(cr, 8, 8);
-    }
-    if (backward) {
-        cairo_move_to(cr, 0, 8);
-        cairo_line_to(cr, 8, 0);
-    }
-    cairo_stroke(cr);
-    cairo_destroy(cr);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
-    cairo_surface_destroy(tile);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-    return pattern;
-}
 
 } // namespace
 
@@ -618,7 +508,19 @@ void GdiCanvas::Text(GdiPoint reference, const std::u32string& text,
     GdiAffine a = LogicalToOutput();
     if (!Usable(a))
         return;
-    std::u32string shown = text.substr(0, kMaxTextChars);
+    double xScale = std::hypot(a.xx, a.yx);
+    GdiTextRun run;
+    run.origin = ToOutput(reference);
+    run.text = text.substr(0, kMaxTextChars);
+    for (size_t i = 0; i < advances.size() && i < run.text.size(); ++i)
+        run.advancePixels.push_back(advances[i] * xScale);
+    run.font = &s.font;
+    run.fontPixels = FontPixels(s.font);
+    run.align = s.textAlign;
+    run.fillBackground = s.bkMode == gdi::kOpaque && !opaqueRect;
+    run.backgroundColor = s.bkColor;
+    run.color = s.textColor;
+
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
     ApplyClip();
@@ -627,67 +529,13 @@ void GdiCanvas::Text(GdiPoint reference, const std::u32string& text,
         cairo_identity_matrix(m_cr);
     }
     if (clipRect) {
-        auto corners = OutputCorners(*clipRect);
-        AddPolygonPath(corners, true);
+        AddPolygonPath(OutputCorners(*clipRect), true);
         cairo_clip(m_cr);
     }
-    const GdiFont& font = s.font;
-    cairo_select_font_face(m_cr, font.face.empty() ? "sans-serif" : font.face.c_str(),
-                           font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           font.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    double pixels = FontPixels(font);
-    cairo_set_font_size(m_cr, pixels);
-    cairo_font_extents_t fe;
-    cairo_font_extents(m_cr, &fe);
-    if (font.height > 0 && fe.ascent + fe.descent > 0) {
-        // A positive height is the whole cell; the em is that much smaller.
-        pixels *= pixels / (fe.ascent + fe.descent);
-        cairo_set_font_size(m_cr, pixels);
-        cairo_font_extents(m_cr, &fe);
-    }
-    std::string utf8 = ToUtf8(shown);
-    double xScale = std::hypot(a.xx, a.yx);
-    double total = 0;
-    if (!advances.empty()) {
-        for (size_t i = 0; i < shown.size() && i < advances.size(); ++i)
-            total += advances[i] * xScale;
-    } else {
-        cairo_text_extents_t te;
-        cairo_text_extents(m_cr, utf8.c_str(), &te);
-        total = te.x_advance;
-    }
-    GdiPoint origin = ToOutput(reference);
-    cairo_translate(m_cr, origin.x, origin.y);
-    cairo_rotate(m_cr, -font.escapementDegrees * kPi / 180);
-    int horizontal = s.textAlign & gdi::kAlignCenter, vertical = s.textAlign & gdi::kAlignBaseline;
-    double x0 = horizontal == gdi::kAlignCenter  ? -total / 2
-                : horizontal == gdi::kAlignRight ? -total
-                                                 : 0;
-    double y0 = vertical == gdi::kAlignBaseline ? 0
-                : vertical == gdi::kAlignBottom ? -fe.descent
-                                                : fe.ascent;
-    if (s.bkMode == gdi::kOpaque && !opaqueRect) {
-        SetColor(m_cr, s.bkColor);
-        cairo_rectangle(m_cr, x0, y0 - fe.ascent, total, fe.ascent + fe.descent);
-        cairo_fill(m_cr);
-    }
-    SetColor(m_cr, s.textColor);
-    if (!advances.empty()) {
-        double x = x0;
-        for (size_t i = 0; i < shown.size(); ++i) {
-            cairo_move_to(m_cr, x, y0);
-            cairo_show_text(m_cr, ToUtf8(shown.substr(i, 1)).c_str());
-            if (i < advances.size())
-                x += advances[i] * xScale;
-        }
-    } else {
-        cairo_move_to(m_cr, x0, y0);
-        cairo_show_text(m_cr, utf8.c_str());
-    }
-    cairo_new_path(m_cr);
+    double advance = DrawTextRun(m_cr, run);
     cairo_restore(m_cr);
     if (updateCp && xScale > 0)
-        m_state.current.x += total / xScale;
+        m_state.current.x += advance / xScale;
 }
 
 void GdiCanvas::DrawBitmap(const Raster& bitmap, const GdiRect& source,
@@ -813,26 +661,7 @@ void GdiCanvas::StrokeAndFillPath() {
 }
 
 Raster GdiCanvas::TakeRaster() {
-    Raster raster{m_width, m_height, 0};
-    cairo_surface_flush(m_surface);
-    if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS)
-        return raster;
-    const unsigned char* data = cairo_image_surface_get_data(m_surface);
-    int stride = cairo_image_surface_get_stride(m_surface);
-    for (int y = 0; y < m_height; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int x = 0; x < m_width; ++x) {
-            uint32_t p = row[x], a = p >> 24;
-            if (a != 0 && a != 0xFF) {
-                auto straight = [a](uint32_t v) { return std::min(255u, (v * 255 + a / 2) / a); };
-                p = a << 24 | straight(p >> 16 & 0xFF) << 16 | straight(p >> 8 & 0xFF) << 8 |
-                    straight(p & 0xFF);
-            }
-            raster.At(x, y) = p;
-            raster.hasAlpha |= a != 0xFF;
-        }
-    }
-    return raster;
+    return RasterFromSurface(m_surface);
 }
 
 } // namespace qw
