@@ -93,8 +93,9 @@ def paint_scythe(canvas, box):
     foot = (hx - 78, hy + 300)
     staff = bezier([top, (hx - 66, hy + 100), foot], 30)
     sm = Mask(x, y, w, h).stroke(staff, [4.2] * len(staff)).array()
-    canvas.paint(x, y, sm, wood(w, h, 630, dark=color(14, 11, 9), light=color(60, 46, 34)) *
-                 (1.0 + np.clip(bevel(sm, 1.0, strength=3.0), -0.5, 1.0)[..., None]))
+    grain = wood(h, w, 630, dark=color(14, 11, 9), light=color(60, 46, 34)).transpose(1, 0, 2)
+    canvas.paint(x, y, sm, grain * (1.0 + np.clip(bevel(sm, 1.0, strength=3.0), -0.5,
+                                                  1.0)[..., None]))
     # The blade: the space between two arcs, sharp at the point, hanging to the right.
     outer = bezier([(top[0] - 2, top[1]), (top[0] + 40, top[1] - 24), (top[0] + 88, top[1] - 6),
                     (top[0] + 112, top[1] + 30)], 32)

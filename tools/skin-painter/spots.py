@@ -9,6 +9,7 @@ from materials import stone
 from raster import Mask, bevel, blur, clamp01, color, dilate, fbm, shift
 
 TAHOMA = "/usr/share/wine/fonts/tahoma.ttf"
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"
 
 CROSS_POST = (44.0, 612.0, 66.0, 706.0)  # x0, y0, x1, y1
 CROSS_BAR = (16.0, 632.0, 94.0, 650.0)
@@ -81,12 +82,16 @@ def paint_grave_marker(canvas, is_lit):
     if is_lit:
         body = body + (body * 0.25 + color(20, 24, 30)) * clip[..., None]
     canvas.paint(bx, by, cross, body)
+    # Weathering: a crack down from the crossbar and a chipped, darker lower post.
+    crack = Mask(bx, by, bw, bh).line([(60, 650), (62, 656), (59, 662), (61, 668)], 0.8).array()
+    canvas.paint(bx, by, crack * cross, color(18, 20, 24), 0.8)
+    canvas.multiply(bx, by, 1.0 - cross * smoothstep_rows(bh, by, 670.0, 706.0) * 0.35)
 
     # The inscription, cut into the crossbar and down the post.
     ins = Mask(bx, by, bw, bh)
     ins.text(55.0, 645.5, "R  I  P", TAHOMA, 8.5, anchor="ms")
-    for k, ln in enumerate((14, 10, 12, 8)):
-        ins.rect(55.0 - ln / 2, 660.0 + k * 6, 55.0 + ln / 2, 661.2 + k * 6)
+    for k, word in enumerate(("HIC", "IACET", "MDCC")):
+        ins.text(55.0, 664.0 + k * 8, word, DEJAVU, 6.0, anchor="ms")
     a = ins.array() * cross
     canvas.paint(bx, by, shift(a, 1, -1), color(170, 176, 186), 0.35)
     canvas.paint(bx, by, a, color(14, 16, 20), 0.9)
@@ -97,6 +102,13 @@ def paint_grave_marker(canvas, is_lit):
     canvas.add(bx, by, rim * (0.5 if is_lit else 0.3), color(110, 130, 170))
     eye = Mask(bx, by, bw, bh).ellipse(cx - 10.5, cy - 7.0, 0.9, 0.9).array()
     canvas.add(bx, by, eye, color(200, 200, 170))
+
+
+def smoothstep_rows(h, top, y0, y1):
+    """0 above row y0, rising to 1 at row y1, as a column to multiply masks with."""
+    ys = np.arange(h, dtype=np.float32)[:, None] + top
+    t = np.clip((ys - y0) / (y1 - y0), 0.0, 1.0)
+    return t * t * (3 - 2 * t)
 
 
 def paint_bird(canvas, is_lit):
