@@ -37,8 +37,8 @@ def paint_more_marker():
     w, h = 38, 3
     c = Canvas(w, h)
     for k in range(3):
-        x0 = 3 + k * 12
-        m = Mask(0, 0, w, h, ss=8).rect(x0, 0.5, x0 + 8, 2.5).array()
+        x0 = 2 + k * 14  # 6-pixel dashes, 8-pixel gaps, 2-pixel margins
+        m = Mask(0, 0, w, h, ss=8).rect(x0, 0.5, x0 + 6, 2.5).array()
         gold = np.zeros((h, w, 3), dtype=np.float32)
         gold[:] = color(150, 112, 40)
         gold[1] = color(232, 196, 100)

@@ -47,6 +47,7 @@ class Scene:
             sky.paint_ground_mist(c)
             title.paint_title(c)
             frame.paint_console(c)
+            title.paint_pedestal(c)
             title.paint_ivy(c)
             frame.paint_recesses(c)
             player.paint_bar(c)

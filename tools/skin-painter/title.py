@@ -129,6 +129,23 @@ def paint_vines(canvas, stems, leaves, box=BOX, tone=1.0):
     canvas.add(x, y, clamp01(leaves - shift(leaves, -1, 1)) * 0.25, color(120, 170, 120))
 
 
+def paint_pedestal(canvas):
+    """The angel stands on a small stone plinth set on the console's top edge."""
+    cx = ANGEL_X
+    x, y, w, h = int(cx) - 40, 124, 80, 34
+    m = Mask(x, y, w, h)
+    m.rect(cx - 22, 137, cx + 22, 142).rect(cx - 26, 142, cx + 26, 150)
+    m.polygon([(cx - 22, 137), (cx - 19, 134), (cx + 19, 134), (cx + 22, 137)])
+    a = m.array()
+    canvas.multiply(x, y, 1.0 - blur(shift(a, -3, 3), 2.5) * 0.5)
+    tex = stone(w, h, 460, dark=color(40, 43, 50), light=color(110, 116, 126))
+    shade = np.clip(bevel(a, 1.5, strength=3.0), -0.6, 0.8)
+    canvas.paint(x, y, a, tex * (1.0 + shade[..., None]))
+    # The joint between the two courses of stone.
+    joint = Mask(x, y, w, h).rect(cx - 26, 142, cx + 26, 143).array()
+    canvas.paint(x, y, joint, color(20, 22, 26), 0.7)
+
+
 def paint_ivy(canvas):
     """Ivy climbing from the tree onto the console's upper left corner and over the file
     list's frame, so that the lettering's vines seem to grow over the whole skin."""
@@ -243,11 +260,15 @@ def paint_robe(canvas, box, cx):
     shade = 0.9 + folds * 0.07 - smoothstep(0.0, 17.0, np.abs(xs + x - cx + 4)) * 0.12
     ramp = vertical_gradient(w, h, [(0.0, color(252, 252, 248)), (1.0, color(190, 198, 212))])
     canvas.paint(x, y, a, ramp * shade[..., None])
-    # Face in soft shadow under the hair, hands as a small pale wedge.
+    # Face in soft shadow under the hair, hands folded at the breast, a cord at the waist.
     face = Mask(x, y, w, h).ellipse(cx + 1.0, 43.5, 3.4, 4.4).array()
     canvas.paint(x, y, face, color(214, 208, 204), 0.8)
-    hands = Mask(x, y, w, h).polygon([(cx - 4, 76), (cx, 66), (cx + 4, 76)]).array()
-    canvas.paint(x, y, blur(dilate(hands, 1), 0.5), color(120, 128, 140), 0.6)
-    canvas.paint(x, y, hands, color(240, 236, 230))
+    hands = Mask(x, y, w, h).ellipse(cx - 1.6, 72, 2.4, 3.6).ellipse(cx + 1.6, 72, 2.4, 3.6)
+    ha = hands.array()
+    canvas.paint(x, y, clamp01(dilate(ha, 1) - ha), color(120, 128, 140), 0.5)
+    canvas.paint(x, y, ha, color(236, 230, 222))
+    cord = Mask(x, y, w, h).line([(cx - 9, 86), (cx, 88), (cx + 9, 86)], 1.1).line(
+        [(cx + 1, 88), (cx + 2, 100)], 0.9).array()
+    canvas.paint(x, y, cord, color(200, 184, 120), 0.8)
     hair = Mask(x, y, w, h).ellipse(cx, 39.5, 6.2, 4.2).array()
     canvas.paint(x, y, hair, color(226, 214, 170), 0.8)
