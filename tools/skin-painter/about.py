@@ -1,13 +1,10 @@
 """The about box picture and the application icon."""
 
-import math
-
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
 from materials import radial, stone
-from raster import (Canvas, Mask, bevel, bezier, blur, clamp01, color, dilate, fbm, shift,
-                    to_bytes)
+from raster import Canvas, Mask, bevel, bezier, blur, clamp01, color, dilate, fbm, shift
 
 TAHOMA = "/usr/share/wine/fonts/tahoma.ttf"
 TAHOMA_BOLD = "/usr/share/wine/fonts/tahomabd.ttf"

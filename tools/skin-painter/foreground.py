@@ -8,10 +8,8 @@ import math
 import numpy as np
 
 import layout as L
-from layer import Layer
 from materials import stone
-from raster import (Mask, bevel, bezier, blur, clamp01, color, dilate, fbm, rng, shift,
-                    smoothstep)
+from raster import Mask, bevel, bezier, blur, clamp01, color, fbm, rng, shift, smoothstep
 
 GRASS_BOX = (0, 540, 1024, 228)  # x, y, w, h
 SPIKE_BOX = (640, 640, 384, 128)

@@ -4,7 +4,7 @@ import numpy as np
 
 import layout as L
 from materials import stone
-from raster import Mask, bevel, blur, clamp01, color, dilate, glow, shift, smoothstep
+from raster import Mask, bevel, blur, clamp01, color, dilate, shift
 
 TAHOMA_BOLD = "/usr/share/wine/fonts/tahomabd.ttf"
 

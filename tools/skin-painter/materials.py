@@ -2,7 +2,7 @@
 
 import numpy as np
 
-from raster import clamp01, color, fbm, grain, rng, smoothstep, tint
+from raster import color, fbm, grain, smoothstep, tint
 
 
 def stone(w, h, seed, dark=color(34, 37, 44), light=color(92, 98, 108)):
@@ -38,16 +38,9 @@ def metal(w, h, seed, dark=color(40, 44, 48), light=color(150, 156, 160)):
     return tint(v, dark, light)
 
 
-def speckle(w, h, seed, amount):
-    """Multiplicative per-pixel variation around 1, for paint and dust."""
-    return 1.0 + (rng(seed).rand(h, w).astype(np.float32) - 0.5) * amount
-
-
 def radial(w, h, cx, cy, r):
     """Distance from a point in units of r, as an h x w array (local coordinates)."""
     ys, xs = np.mgrid[0:h, 0:w].astype(np.float32)
     return np.sqrt((xs + 0.5 - cx) ** 2 + (ys + 0.5 - cy) ** 2) / r
 
 
-def vignette_ring(d, inner, outer):
-    return clamp01((d - inner) / (outer - inner))

@@ -4,9 +4,8 @@ decorations cut from the foreground layers."""
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-import layout as L
 from materials import radial
-from raster import Canvas, Mask, bevel, blur, clamp01, color, shift, to_bytes
+from raster import Canvas, Mask, bevel, clamp01, color, to_bytes
 
 GOTHIC = "/usr/share/fonts/opentype/gotico-antiqua/Fust&Schoeffer-Durandus-GoticoAntiqua118G.otf"
 MAGENTA = color(255, 0, 255)

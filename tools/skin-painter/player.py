@@ -5,7 +5,7 @@ import numpy as np
 
 import layout as L
 from materials import metal, radial, wood
-from raster import Mask, bevel, blur, clamp01, color, dilate, shift, smoothstep
+from raster import Mask, bevel, blur, clamp01, color, shift
 
 TAHOMA_BOLD = "/usr/share/wine/fonts/tahomabd.ttf"
 

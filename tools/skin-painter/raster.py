@@ -20,10 +20,6 @@ def color(*rgb):
     return np.array(rgb, dtype=np.float32) / 255.0
 
 
-def mix(a, b, t):
-    return a + (b - a) * t
-
-
 def clamp01(a):
     return np.clip(a, 0.0, 1.0)
 
@@ -99,12 +95,6 @@ class Canvas:
         r = self.region(x, y, w, h)
         if r is not None:
             self.rgb[r[0]] = rgb
-
-    def crop(self, x, y, w, h):
-        return self.rgb[y:y + h, x:x + w].copy()
-
-    def to_image(self):
-        return Image.fromarray(to_bytes(self.rgb), "RGB")
 
 
 def to_bytes(rgb):
@@ -205,16 +195,6 @@ def blur(a, radius):
         out = box_blur_axis(out, r, 0)
         out = box_blur_axis(out, r, 1)
     return out
-
-
-def pad_mask(alpha, margin):
-    return np.pad(alpha, margin, mode="constant")
-
-
-def glow(alpha, radius, margin=None):
-    """A soft halo around a mask, returned with the margin it grew by on every side."""
-    m = int(radius * 2.5) if margin is None else margin
-    return blur(pad_mask(alpha, m), radius), m
 
 
 def value_noise(w, h, cell, seed):

@@ -5,10 +5,9 @@ import math
 
 import numpy as np
 
-import layout as L
 from materials import stone, wood
-from raster import (Mask, bevel, bezier, blur, clamp01, color, dilate, fbm, rng, shift,
-                    smoothstep, vertical_gradient)
+from raster import (Mask, bevel, bezier, blur, clamp01, color, fbm, rng, shift, smoothstep,
+                    vertical_gradient)
 
 BOX = (850, 360, 174, 408)  # x, y, w, h of the reaper's corner
 HOOD_TOP = (944.0, 446.0)

@@ -5,7 +5,7 @@ import math
 
 import numpy as np
 
-from materials import radial, stone
+from materials import stone
 from raster import (Mask, bevel, bezier, blur, clamp01, color, dilate, fbm, rng, shift,
                     smoothstep, vertical_gradient)
 
