@@ -56,8 +56,20 @@ void Compositor::Compose(const Rect& rect) {
     if (r.Empty())
         return;
     PaintTarget target{m_screen, r};
-    FillRect(target, r, 0xFF000000u); // the desktop behind every window
-    for (TForm* form : m_forms()) {
+    std::vector<TForm*> forms = m_forms();
+    // Windows wholly hidden here by a later one are not painted, nor the desktop.
+    size_t first = 0;
+    bool covered = false;
+    for (size_t i = forms.size(); i-- > 0;)
+        if (forms[i]->OpaqueCovers(r)) {
+            first = i;
+            covered = true;
+            break;
+        }
+    if (!covered)
+        FillRect(target, r, 0xFF000000u); // the desktop behind every window
+    forms.erase(forms.begin(), forms.begin() + long(first));
+    for (TForm* form : forms) {
         Rect fr = form->ScreenRect().Intersect(r);
         if (fr.Empty())
             continue;

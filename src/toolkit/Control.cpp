@@ -82,21 +82,73 @@ void TWinControl::SetColor(TColor c) {
     Invalidate();
 }
 
+namespace {
+
+// The parts of `a` outside `b` (up to four rectangles).
+void Subtract(const Rect& a, const Rect& b, std::vector<Rect>& out) {
+    Rect i = a.Intersect(b);
+    if (i.Empty()) {
+        out.push_back(a);
+        return;
+    }
+    if (a.top < i.top)
+        out.push_back({a.left, a.top, a.right, i.top});
+    if (i.bottom < a.bottom)
+        out.push_back({a.left, i.bottom, a.right, a.bottom});
+    if (a.left < i.left)
+        out.push_back({a.left, i.top, i.left, i.bottom});
+    if (i.right < a.right)
+        out.push_back({i.right, i.top, a.right, i.bottom});
+}
+
+} // namespace
+
+bool TWinControl::OpaqueCovers(const Rect& screenRect) const {
+    // A windowed control paints its whole rectangle (its colour, then its children).
+    return m_visible && ScreenRect().Intersect(screenRect) == screenRect;
+}
+
 void TWinControl::Paint(PaintTarget& target) const {
     Rect area = ScreenRect().Intersect(target.clip);
     if (area.Empty())
         return;
-    PaintTarget own{target.screen, area};
-    FillRect(own, area, ToArgb(m_color));
+    // Picture and text children show only where no windowed child covers them.
+    std::vector<Rect> region{area};
     for (const auto& child : m_children) {
-        if (child->IsWindowed() || !child->Visible())
+        if (!child->IsWindowed() || !child->Visible())
             continue;
-        Rect r = child->ScreenRect().Intersect(area);
-        if (r.Empty())
-            continue;
-        PaintTarget sub{target.screen, r};
-        child->Paint(sub);
+        std::vector<Rect> rest;
+        for (const Rect& r : region)
+            Subtract(r, child->ScreenRect(), rest);
+        region.swap(rest);
     }
+    for (const Rect& r : region) {
+        // Start from the last child that hides everything before it here.
+        size_t first = 0;
+        bool covered = false;
+        for (size_t i = m_children.size(); i-- > 0;) {
+            const TControl* c = m_children[i].get();
+            if (!c->IsWindowed() && c->Visible() && c->OpaqueCovers(r)) {
+                first = i;
+                covered = true;
+                break;
+            }
+        }
+        PaintTarget own{target.screen, r};
+        if (!covered)
+            FillRect(own, r, ToArgb(m_color));
+        for (size_t i = first; i < m_children.size(); ++i) {
+            const TControl* child = m_children[i].get();
+            if (child->IsWindowed() || !child->Visible())
+                continue;
+            Rect cr = child->ScreenRect().Intersect(r);
+            if (cr.Empty())
+                continue;
+            PaintTarget sub{target.screen, cr};
+            child->Paint(sub);
+        }
+    }
+    PaintTarget own{target.screen, area};
     for (const auto& child : m_children)
         if (child->IsWindowed() && child->Visible())
             child->Paint(own);

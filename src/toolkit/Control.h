@@ -53,6 +53,11 @@ public:
 
     // Paints the component into `target`, within target.clip (screen pixels).
     virtual void Paint(PaintTarget& target) const;
+    // True when painting this component fully hides everything beneath it within `screenRect`.
+    virtual bool OpaqueCovers(const Rect& screenRect) const {
+        (void)screenRect;
+        return false;
+    }
 
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
@@ -83,6 +88,7 @@ public:
     // Children in creation order.
     const std::vector<std::unique_ptr<TControl>>& Children() const { return m_children; }
     void Paint(PaintTarget& target) const override;
+    bool OpaqueCovers(const Rect& screenRect) const override;
     // The topmost visible descendant (or this) under a screen point inside this control.
     TControl* HitTest(Point screen);
 

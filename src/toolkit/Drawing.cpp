@@ -48,8 +48,7 @@ void DrawRaster(PaintTarget& target, const Raster& raster, Point origin, const R
         int n = r.Width();
         switch (mode) {
         case BlendMode::Opaque:
-            for (int i = 0; i < n; ++i)
-                dst[i] = src[i] | 0xFF000000u;
+            std::memcpy(dst, src, size_t(n) * 4);
             break;
         case BlendMode::KeyColour:
             for (int i = 0; i < n; ++i)

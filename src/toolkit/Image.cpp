@@ -58,40 +58,65 @@ void TImage::SetHeight(int v) {
         TControl::SetHeight(v);
 }
 
+BlendMode TImage::Mode(uint32_t& key) const {
+    const Raster* raster = m_picture.Pixels();
+    key = 0;
+    switch (m_picture.Format()) {
+    case PictureFormat::Jpeg:
+    case PictureFormat::None:
+        return BlendMode::Opaque;
+    case PictureFormat::Bitmap:
+        if (!m_transparent)
+            return BlendMode::Opaque;
+        key = m_transparentColor ? ToArgb(*m_transparentColor) : raster->At(0, raster->height - 1);
+        return BlendMode::KeyColour;
+    case PictureFormat::Png:
+    case PictureFormat::Icon:
+    case PictureFormat::Metafile:
+        return raster->hasAlpha ? BlendMode::Alpha : BlendMode::Opaque;
+    }
+    return BlendMode::Opaque;
+}
+
+Point TImage::Origin() const {
+    Rect self = ScreenRect();
+    Point origin{self.left, self.top};
+    if (m_center && !m_stretch) {
+        const Raster* raster = m_picture.Pixels();
+        origin.x += (m_width - raster->width) / 2;
+        origin.y += (m_height - raster->height) / 2;
+    }
+    return origin;
+}
+
+bool TImage::OpaqueCovers(const Rect& screenRect) const {
+    const Raster* raster = m_picture.Pixels();
+    if (!m_visible || !raster || raster->Empty())
+        return false;
+    uint32_t key;
+    if (Mode(key) != BlendMode::Opaque)
+        return false;
+    Rect self = ScreenRect();
+    Rect drawn = self;
+    if (!m_stretch) {
+        Point o = Origin();
+        drawn = Rect::FromSize(o.x, o.y, raster->width, raster->height).Intersect(self);
+    }
+    return drawn.Intersect(screenRect) == screenRect;
+}
+
 void TImage::Paint(PaintTarget& target) const {
     const Raster* raster = m_picture.Pixels();
     if (!raster || raster->Empty())
         return;
     Rect self = ScreenRect();
-    BlendMode mode = BlendMode::Opaque;
     uint32_t key = 0;
-    switch (m_picture.Format()) {
-    case PictureFormat::Jpeg:
-    case PictureFormat::None:
-        break;
-    case PictureFormat::Bitmap:
-        if (m_transparent) {
-            mode = BlendMode::KeyColour;
-            key = m_transparentColor ? ToArgb(*m_transparentColor)
-                                     : raster->At(0, raster->height - 1);
-        }
-        break;
-    case PictureFormat::Png:
-    case PictureFormat::Icon:
-    case PictureFormat::Metafile:
-        mode = BlendMode::Alpha;
-        break;
-    }
+    BlendMode mode = Mode(key);
     if (m_stretch) {
         DrawRasterStretched(target, *raster, self, self, mode, key);
         return;
     }
-    Point origin{self.left, self.top};
-    if (m_center) {
-        origin.x += (m_width - raster->width) / 2;
-        origin.y += (m_height - raster->height) / 2;
-    }
-    DrawRaster(target, *raster, origin, self, mode, key);
+    DrawRaster(target, *raster, Origin(), self, mode, key);
 }
 
 } // namespace qw

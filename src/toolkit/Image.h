@@ -4,6 +4,7 @@
 #include "pictures/TPicture.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Control.h"
+#include "toolkit/Drawing.h"
 
 #include <optional>
 
@@ -38,9 +39,13 @@ public:
     void InitAutoSize(bool on) { m_autoSize = on; }
 
     void Paint(PaintTarget& target) const override;
+    bool OpaqueCovers(const Rect& screenRect) const override;
 
 private:
     void PictureChanged();
+    // How the picture is blended, and where its top-left corner lands on the screen.
+    BlendMode Mode(uint32_t& key) const;
+    Point Origin() const;
 
     TPicture m_picture;
     PictureCanvas m_canvas{m_picture};
