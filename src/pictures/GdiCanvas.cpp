@@ -555,6 +555,13 @@ void GdiCanvas::DrawBitmap(const Raster& bitmap, const GdiRect& source,
     cairo_translate(m_cr, -source.left, -source.top);
     cairo_set_source_surface(m_cr, surface, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+    // Enlarged bitmaps keep sharp pixels, as the original system's default stretching does;
+    // reduced ones are smoothed rather than dropping rows.
+    double ux = 1, uy = 1;
+    cairo_user_to_device_distance(m_cr, &ux, &uy);
+    bool enlarged = std::fabs(ux) >= 1 && std::fabs(uy) >= 1;
+    cairo_pattern_set_filter(cairo_get_source(m_cr),
+                             enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_rectangle(m_cr, source.left, source.top, sw, sh);
     cairo_fill(m_cr);
     cairo_surface_destroy(surface);
