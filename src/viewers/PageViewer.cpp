@@ -1,0 +1,81 @@
+// The page viewer: a tall picture in Panel2, centred across and scrolled down its length by the
+// wheel, and the page thumb Image21 that follows it.
+#include "app/Form1.h"
+#include "state/MagazineState.h"
+#include "viewers/PageMoves.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace qw {
+
+namespace {
+
+// The thumb's top when the page is at its top, and the length of track it spans to the end.
+constexpr int kThumbAtTop = 178;
+constexpr double kThumbSpan = 434;
+
+// |Panel2 height - page height|: how far the page can travel.
+int ScrollRange(const TForm1& form) {
+    return std::abs(form.Panel2->Height() - form.Image19->Height());
+}
+
+} // namespace
+
+void TForm1::ShowPage(const std::string& path) {
+    Panel2->SetVisible(true);
+    Image19->SetAutoSize(true);
+    Image19->SetTop(0);
+    Image19->Picture().LoadFromFile(path);
+    // 691, not the panel's 681: narrow pages sit 5 pixels right of centre, wide ones are cut.
+    Image19->SetLeft((691 - Image19->Width()) / 2);
+    Image19->SetVisible(true);
+}
+
+void TForm1::Image5Click(TObject*) {
+    Magazine.CurrentSection = SectionInfo;
+    Image23->Hide();
+    Label2->Hide();
+    Image8->Hide();
+    ShowPage(ProgramFolder() + "quartzwell.png");
+    Image21->SetTop(kThumbAtTop);
+}
+
+void TForm1::PageThumbFromTop() {
+    const int D = ScrollRange(*this);
+    const int T = std::abs(Image19->Top());
+    // A page exactly as high as the panel never moves: its thumb stays at the top.
+    if (D == 0) {
+        Image21->SetTop(kThumbAtTop);
+        return;
+    }
+    double q = double(T) / double(D);
+    q = q * 100;
+    q = q * 4.34;
+    Image21->SetTop(int(std::nearbyint(q)) + kThumbAtTop);
+}
+
+void TForm1::PageTopFromThumb() {
+    const double P = double(Image21->Top() - kThumbAtTop) / kThumbSpan * 100;
+    const int D = ScrollRange(*this);
+    // Not clamped: the drag track reaches further than the thumb's own scale.
+    Image19->SetTop(int(std::nearbyint(0 - (double(D) / 100) * P)));
+}
+
+void TForm1::FormMouseWheelDown(TObject*, TShiftState, Point, bool&) {
+    if (!Panel2->Visible())
+        return;
+    if (Image19->Visible())
+        viewers::MovePageTowardsEnd(*this, 60);
+    PageThumbFromTop();
+}
+
+void TForm1::FormMouseWheelUp(TObject*, TShiftState, Point, bool&) {
+    if (!Panel2->Visible())
+        return;
+    if (Image19->Visible())
+        viewers::MovePageTowardsTop(*this, 60);
+    PageThumbFromTop();
+}
+
+} // namespace qw

@@ -1,0 +1,377 @@
+// The page viewer on the real main window: the INFO page placed in the viewing area, scrolled by
+// the wheel, the page keys, the held arrow keys and the page thumb, checked on the screen.
+#include "support/MagazineFixture.h"
+
+#include <filesystem>
+
+using namespace qw;
+using namespace qw::testing;
+
+namespace {
+
+constexpr uint32_t kStripe = 0xE0E0E0; // WriteInfoPage's light row every 100 rows
+constexpr uint32_t kPageBody = 0x101820;
+constexpr int kPanelLeft = 171;
+constexpr int kPanelTop = 176;
+constexpr int kPanelBottom = 176 + 522; // first row below the viewing area
+constexpr int kProbeX = 400;            // a column clear of both corner decorations
+
+uint32_t Rgb(uint32_t argb) {
+    return argb & 0xFFFFFF;
+}
+
+class PageViewerTest : public MagazineFixture {
+protected:
+    void StartWithInfoPage(int w, int h) {
+        WriteInfoPage(w, h);
+        Start();
+        ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
+    }
+
+    int PageTop() { return Form().Image19->Top(); }
+    int ThumbTop() { return Form().Image21->Top(); }
+
+    // The screen shows the page with its top at `top`: the first stripe inside the viewing area
+    // sits where that scroll offset puts it, with page body just above it.
+    void ExpectPageShownAt(int top) {
+        int row = 0;
+        while (kPanelTop + top + row < kPanelTop + 1)
+            row += 100;
+        const int y = kPanelTop + top + row;
+        ASSERT_LT(y, kPanelBottom);
+        EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, y)), kStripe) << "page row " << row;
+        EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, y - 1)), kPageBody) << "page row " << row - 1;
+    }
+
+    // A press on the page thumb, 4 pixels below its top.
+    void GrabThumb() {
+        hp.MoveMouse(855, ThumbTop() + 4);
+        hp.Press();
+    }
+};
+
+struct LeftCase {
+    int width;
+    int left;
+};
+
+class PageLeftTest : public PageViewerTest, public ::testing::WithParamInterface<LeftCase> {};
+
+TEST_P(PageLeftTest, CentresThePageOnA691PixelLine) {
+    StartWithInfoPage(GetParam().width, 600);
+    const TImage& page = *Form().Image19;
+    EXPECT_TRUE(page.Visible());
+    EXPECT_EQ(page.Left(), GetParam().left);
+    EXPECT_EQ(page.Top(), 0);
+    EXPECT_EQ(page.Width(), GetParam().width);
+    EXPECT_EQ(page.Height(), 600);
+    // Page column 0 lands on screen column 171 + Left when that is inside the panel; left of it
+    // the panel is black. Row 0 is a stripe.
+    const int x = kPanelLeft + GetParam().left;
+    if (GetParam().left > 0) {
+        EXPECT_EQ(Rgb(hp.PixelAt(x, kPanelTop)), kStripe);
+        EXPECT_EQ(Rgb(hp.PixelAt(x - 1, kPanelTop)), 0u);
+    } else {
+        EXPECT_EQ(Rgb(hp.PixelAt(kPanelLeft, kPanelTop)), kStripe);
+        EXPECT_EQ(Rgb(hp.PixelAt(kPanelLeft + 680, kPanelTop)), kStripe);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PageLeftTest,
+                         ::testing::Values(LeftCase{681, 5}, LeftCase{600, 45},
+                                           LeftCase{800, -54}));
+
+TEST_F(PageViewerTest, WheelAndPageKeysScrollATallPageBetweenItsLimits) {
+    StartWithInfoPage(681, 1522);
+    // Start-up leaves the thumb at 186 although the page is at its top.
+    EXPECT_EQ(ThumbTop(), 186);
+
+    struct Step {
+        const char* input;
+        int wheelNotches; // 0: key presses instead
+        int key;
+        int presses;
+        unsigned shift;
+        int top;
+        int thumb;
+    };
+    const Step steps[] = {
+        {"one notch down", -1, 0, 0, 0, -60, 204},
+        {"16 more notches, the last clamped", -16, 0, 0, 0, -1000, 612},
+        {"one more notch stays at the end", -1, 0, 0, 0, -1000, 612},
+        {"15 notches up", 15, 0, 0, 0, -100, 221},
+        {"Page Up from -100 stops at the top", 0, VK_PRIOR, 1, 0, 0, 178},
+        {"Page Up at the top", 0, VK_PRIOR, 1, 0, 0, 178},
+        {"Page Down", 0, VK_NEXT, 1, 0, -210, 269},
+        {"Page Down with Ctrl held", 0, VK_NEXT, 1, ssCtrl, -420, 360},
+        {"four more Page Downs, the last clamped", 0, VK_NEXT, 4, 0, -1000, 612},
+        {"Page Up with Shift and Alt held", 0, VK_PRIOR, 1, ssShift | ssAlt, -790, 521},
+        {"notch up", 1, 0, 0, 0, -730, 495},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.input);
+        if (s.wheelNotches != 0)
+            hp.Wheel(s.wheelNotches);
+        for (int i = 0; i < s.presses; ++i) {
+            hp.KeyDown(s.key, s.shift);
+            hp.KeyUp(s.key, s.shift);
+        }
+        EXPECT_EQ(PageTop(), s.top);
+        EXPECT_EQ(ThumbTop(), s.thumb);
+        ExpectPageShownAt(s.top);
+    }
+}
+
+TEST_F(PageViewerTest, ScrollInputsActOnlyWhileTheViewingAreaIsShown) {
+    StartWithInfoPage(681, 1522);
+    OnProgram([&] { Form().Panel2->Hide(); });
+    hp.Wheel(-1);
+    hp.KeyDown(VK_NEXT);
+    hp.KeyUp(VK_NEXT);
+    hp.KeyDown(VK_DOWN);
+    hp.Advance(300);
+    EXPECT_FALSE(Form().Timer1.Enabled());
+    hp.KeyUp(VK_DOWN);
+    EXPECT_EQ(PageTop(), 0);
+    EXPECT_EQ(ThumbTop(), 186); // not even the thumb was placed
+
+    OnProgram([&] { Form().Panel2->Show(); });
+    hp.Wheel(1); // already at the top: only the thumb moves
+    EXPECT_EQ(PageTop(), 0);
+    EXPECT_EQ(ThumbTop(), 178);
+}
+
+TEST_F(PageViewerTest, WheelPlacesTheThumbEvenWithoutAPage) {
+    // No INFO page: start-up stops with its message and the page stays hidden.
+    Start();
+    ASSERT_NE(session.TopDialog(), nullptr);
+    session.CloseDialog();
+    ASSERT_FALSE(Form().Image19->Visible());
+    EXPECT_EQ(ThumbTop(), 186);
+    hp.Wheel(-1);
+    EXPECT_EQ(PageTop(), 0);
+    EXPECT_EQ(ThumbTop(), 178);
+}
+
+// Dragging the thumb: pointer rows (with the grab 4 pixels into the thumb) and where the thumb
+// and the page end up after a Timer4 tick.
+struct DragRow {
+    int pointerY;
+    int thumb;
+    int top;
+};
+struct DragCase {
+    int pageHeight;
+    std::vector<DragRow> rows;
+    int topAfterNotchDown; // the wheel's clamp after the drag
+    int thumbAfterNotchDown;
+};
+
+class PageThumbDragTest : public PageViewerTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(PageThumbDragTest, ThumbFollowsThePointerAndScrollsThePage) {
+    const DragCase& c = GetParam();
+    StartWithInfoPage(681, c.pageHeight);
+    GrabThumb();
+    EXPECT_TRUE(State().PageThumbDragging);
+    EXPECT_EQ(State().PageThumbGrabY, 4);
+    for (const DragRow& r : c.rows) {
+        SCOPED_TRACE("pointer at row " + std::to_string(r.pointerY));
+        hp.MoveMouse(855, r.pointerY);
+        hp.Advance(12);
+        EXPECT_EQ(ThumbTop(), r.thumb);
+        EXPECT_EQ(PageTop(), r.top);
+    }
+    hp.Release();
+    EXPECT_FALSE(State().PageThumbDragging);
+    EXPECT_FALSE(Form().Timer4.Enabled());
+    // Released: the pointer no longer moves anything.
+    const int thumb = ThumbTop();
+    const int top = PageTop();
+    hp.MoveMouse(855, 400);
+    hp.Advance(50);
+    EXPECT_EQ(ThumbTop(), thumb);
+    EXPECT_EQ(PageTop(), top);
+
+    hp.Wheel(-1);
+    EXPECT_EQ(PageTop(), c.topAfterNotchDown);
+    EXPECT_EQ(ThumbTop(), c.thumbAfterNotchDown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageThumbDragTest,
+                         ::testing::Values(
+                             // The drag track (186..682) reaches past the placing scale (178..612):
+                             // the lower part scrolls the page past its end.
+                             DragCase{1522,
+                                      {{190, 186, -18},
+                                       {399, 395, -500},
+                                       {616, 612, -1000},
+                                       {686, 682, -1161},
+                                       {100, 186, -18},
+                                       {760, 682, -1161}},
+                                      -1000,
+                                      612},
+                             // A short page is moved upwards by the same share of its range.
+                             DragCase{400, {{190, 186, -2}, {686, 682, -142}}, 122, 612},
+                             // A page as high as the panel never moves; only the thumb does.
+                             DragCase{522, {{190, 186, 0}, {500, 496, 0}, {686, 682, 0}}, 0, 178}),
+                         [](const auto& info) {
+                             return "Height" + std::to_string(info.param.pageHeight);
+                         });
+
+TEST_F(PageViewerTest, DraggedPastTheEndShowsBlackBelowThePage) {
+    StartWithInfoPage(681, 1522);
+    GrabThumb();
+    hp.MoveMouse(855, 760);
+    hp.Advance(10);
+    hp.Release();
+    ASSERT_EQ(PageTop(), -1161);
+    // The page's last row is 176 - 1161 + 1521 = 536; the panel below it is black.
+    EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, 536)), kPageBody);
+    EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, 537)), 0u);
+    EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, 690)), 0u);
+}
+
+struct ShortPageCase {
+    int height;
+    int endTop;
+    int endThumb;
+};
+
+class ShortPageTest : public PageViewerTest, public ::testing::WithParamInterface<ShortPageCase> {};
+
+TEST_P(ShortPageTest, EveryMoveLandsOnTheLimitItPointsAt) {
+    const ShortPageCase& c = GetParam();
+    StartWithInfoPage(681, c.height);
+    struct Step {
+        const char* input;
+        int key; // 0: a wheel notch down, 1: a wheel notch up
+        int top;
+        int thumb;
+    };
+    const Step steps[] = {
+        {"notch down", 0, c.endTop, c.endThumb},
+        {"notch up", 1, 0, 178},
+        {"Page Down", VK_NEXT, c.endTop, c.endThumb},
+        {"Page Up", VK_PRIOR, 0, 178},
+        {"Down held one tick", VK_DOWN, c.endTop, c.endThumb},
+        {"Up held one tick", VK_UP, 0, 178},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.input);
+        if (s.key == 0 || s.key == 1) {
+            hp.Wheel(s.key == 0 ? -1 : 1);
+        } else {
+            hp.KeyDown(s.key);
+            if (s.key == VK_DOWN || s.key == VK_UP)
+                hp.Advance(100);
+            hp.KeyUp(s.key);
+        }
+        EXPECT_EQ(PageTop(), s.top);
+        EXPECT_EQ(ThumbTop(), s.thumb);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ShortPageTest,
+                         ::testing::Values(ShortPageCase{400, 122, 612},
+                                           ShortPageCase{522, 0, 178}),
+                         [](const auto& info) {
+                             return "Height" + std::to_string(info.param.height);
+                         });
+
+TEST_F(PageViewerTest, HeldArrowKeysAccelerateAndReverseAtTheReachedStep) {
+    StartWithInfoPage(681, 1522);
+    // A tap shorter than Timer1's period: the release stops it before its first tick.
+    hp.KeyDown(VK_DOWN);
+    hp.Advance(99);
+    hp.KeyUp(VK_DOWN);
+    hp.Advance(500);
+    EXPECT_EQ(PageTop(), 0);
+    EXPECT_EQ(ThumbTop(), 186); // no tick ever placed it
+
+    struct Step {
+        const char* input;
+        int keyDown; // 0: none
+        int keyUp;   // 0: none
+        uint32_t advanceMs;
+        int top;
+        int step;
+    };
+    const Step steps[] = {
+        {"Down held one second: 1+2+...+10", VK_DOWN, 0, 1000, -55, 10},
+        {"auto-repeat keeps the step", VK_DOWN, 0, 100, -66, 11},
+        {"Up while Down is held reverses at step 12", VK_UP, 0, 100, -54, 12},
+        {"and goes on accelerating", 0, 0, 100, -41, 13},
+        {"releasing either key stops", 0, VK_DOWN, 500, -41, 13},
+        {"a new press starts from step 1", VK_DOWN, 0, 100, -42, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.input);
+        if (s.keyDown)
+            hp.KeyDown(s.keyDown);
+        if (s.keyUp)
+            hp.KeyUp(s.keyUp);
+        hp.Advance(s.advanceMs);
+        EXPECT_EQ(PageTop(), s.top);
+        EXPECT_EQ(State().ScrollStep, s.step);
+    }
+    hp.KeyUp(VK_DOWN);
+    EXPECT_EQ(ThumbTop(), 178 + 18); // 42 / 1000 * 434 = 18.2
+    ExpectPageShownAt(-42);
+}
+
+TEST_F(PageViewerTest, ArrowScrollGoesOnBehindAHiddenViewingArea) {
+    StartWithInfoPage(681, 1522);
+    hp.KeyDown(VK_DOWN);
+    hp.Advance(100);
+    ASSERT_EQ(PageTop(), -1);
+    // The viewing area goes away while the key is held (a section opening): the scroll goes on.
+    OnProgram([&] { Form().Panel2->Hide(); });
+    hp.Advance(200);
+    EXPECT_EQ(PageTop(), -6);
+    EXPECT_EQ(ThumbTop(), 178 + 3); // 6 / 1000 * 434 = 2.6
+    hp.KeyUp(VK_SPACE);
+    hp.Advance(300);
+    EXPECT_EQ(PageTop(), -6);
+}
+
+class InfoWordTest : public PageViewerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InfoWordTest, ShowsTheInfoPageFromItsTopOrReportsItMissing) {
+    const bool missing = GetParam();
+    StartWithInfoPage(681, 1522);
+    hp.Wheel(-3);
+    ASSERT_EQ(PageTop(), -180);
+    ASSERT_EQ(ThumbTop(), 256);
+    OnProgram([&] { Form().Image8->Show(); }); // a picture box left from HIRES
+    const std::string path = dir.Path() + "quartzwell.png";
+    if (missing)
+        std::filesystem::remove(path);
+
+    hp.MoveMouse(500, 166); // lights the INFO word
+    ASSERT_TRUE(Form().Image5->Visible());
+    hp.Click(500, 166);
+
+    EXPECT_EQ(State().CurrentSection, SectionInfo);
+    EXPECT_FALSE(Form().Image8->Visible());
+    EXPECT_FALSE(Form().Image23->Visible());
+    EXPECT_FALSE(Form().Label2->Visible());
+    EXPECT_TRUE(Form().Panel2->Visible());
+    // Either way the earlier page stands at its top.
+    EXPECT_EQ(PageTop(), 0);
+    EXPECT_EQ(Form().Image19->Height(), 1522);
+    if (missing) {
+        EXPECT_EQ(session.TopDialogText(), "Cannot open file " + path + ".");
+        session.CloseDialog();
+        EXPECT_EQ(ThumbTop(), 256); // the handler ended before placing the thumb
+    } else {
+        EXPECT_EQ(session.TopDialog(), nullptr);
+        EXPECT_EQ(ThumbTop(), 178);
+    }
+    ExpectPageShownAt(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Page, InfoWordTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Missing" : "Present"; });
+
+} // namespace
