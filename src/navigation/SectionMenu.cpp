@@ -1,0 +1,109 @@
+// The section menu: the three menu words open a section, whose categories are drawn as rows of
+// 16x16 glyph cells into Image23; a press on a row opens that category in the file list.
+#include "app/Form1.h"
+#include "navigation/ListItems.h"
+#include "state/MagazineState.h"
+#include "toolkit/Font.h"
+
+#include <string_view>
+#include <vector>
+
+namespace qw {
+
+namespace {
+
+constexpr int kCell = 16;     // glyph cells are 16x16
+constexpr int kRowPitch = 32; // a row of cells, then 16 black rows
+
+// The name's code points; an ill-formed byte counts as one character of its own.
+std::vector<char32_t> Characters(std::string_view name) {
+    std::vector<char32_t> chars;
+    for (size_t pos = 0; pos < name.size();)
+        chars.push_back(NextCodePoint(name, pos));
+    return chars;
+}
+
+// Upper-cases a to z only; every other character stays as it is.
+char32_t UpperLetter(char32_t c) {
+    return c >= U'a' && c <= U'z' ? c - (U'a' - U'A') : c;
+}
+
+// The strip's left edge for character c: A is at 0. Characters outside A to Z land outside the
+// strip and copy nothing, so their cells stay black. Code points end at U+10FFFF, so this fits.
+int GlyphLeft(char32_t c) {
+    return (int(c) - 65) * kCell;
+}
+
+} // namespace
+
+void TForm1::OpenSection(const std::string& folder, int section) {
+    MagazineState& m = Magazine;
+    DirectoryListBox1.SetDirectory(ProgramFolder() + folder);
+    Image21->SetTop(178);
+    Image8->Hide();
+    Panel2->Hide();
+    Label2->Hide();
+    m.CurrentSection = section;
+    m.SelectedFile = NoFileSinceSection;
+
+    const std::vector<std::string>& items = DirectoryListBox1.Items();
+    const size_t first = size_t(DirectoryListBox1.ItemIndex() + 1);
+    int count = 0;
+    int longest = 0;
+    for (size_t n = first; n < items.size(); ++n) {
+        ++count;
+        int length = int(Characters(items[n]).size());
+        if (length > longest)
+            longest = length;
+    }
+
+    const int width = kCell * longest;
+    const int height = kRowPitch * count;
+    Image23->SetWidth(width);
+    Image23->SetHeight(height);
+    Image23->Picture().SetRaster(Raster(width, height, 0xFF000000u), PictureFormat::Bitmap);
+
+    int y = 0;
+    for (size_t n = first; n < items.size(); ++n) {
+        std::vector<char32_t> chars = Characters(items[n]);
+        for (size_t k = 0; k < chars.size(); ++k)
+            BitBlt(Image23->Canvas(), kCell * int(k), y, kCell, kCell, Image22->Canvas(),
+                   GlyphLeft(UpperLetter(chars[k])), 0, SRCCOPY);
+        y += kRowPitch;
+    }
+    Image23->Show();
+}
+
+void TForm1::Image2Click(TObject*) {
+    OpenSection("MAG/ASCII/", SectionAscii);
+}
+
+void TForm1::Image3Click(TObject*) {
+    OpenSection("MAG/MUSIC/", SectionMusic);
+}
+
+void TForm1::Image4Click(TObject*) {
+    OpenSection("MAG/HIRES/", SectionHires);
+}
+
+void TForm1::Image23MouseDown(TObject*, TMouseButton, TShiftState, int, int y) {
+    MagazineState& m = Magazine;
+    const int h = Image23->Height();
+    // Even bands of 16 rows are the rows of names, each with the first black row under it.
+    for (int i = 0; i <= h / kCell; ++i) {
+        if (i % 2 != 0 || y < kCell * i || y > kCell * i + kCell)
+            continue;
+        const int k = i / 2;
+        DirectoryListBox2.SetDirectory(
+            DirectoryListBox1.Directory() + "/" +
+            ListItem(DirectoryListBox1.Items(), DirectoryListBox1.ItemIndex() + 1 + k));
+        FileListBox1.ApplyFilePath(DirectoryListBox2.Directory());
+        m.RenderedListTop = -1;
+        m.SelectedFile = NoFileSinceCategory;
+        m.ListTop = 0;
+        Image24->SetTop(190);
+        RefreshFileList();
+    }
+}
+
+} // namespace qw

@@ -1,0 +1,294 @@
+// The file list: its twelve-line window, the list thumb, the press on a name and the red
+// highlight, through the real main window on the headless machine.
+#include "support/MagazineFixture.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace qw;
+using namespace qw::testing;
+
+namespace {
+
+constexpr int kLabelLeft = 868;
+constexpr int kLabelTop = 194;
+constexpr int kPitch = 13;
+constexpr int kThumbX = 996;
+
+std::string Numbered(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    return name;
+}
+
+// Names first to last inclusive.
+std::vector<std::string> NumberedRange(int first, int last) {
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i)
+        names.push_back(Numbered(i));
+    return names;
+}
+
+class FileListTest : public MagazineFixture {
+protected:
+    void ClickWord(int x) {
+        hp.MoveMouse(x, 166);
+        hp.Click(x, 166);
+    }
+    // Opens the section, then the category on menu row `row`.
+    void OpenCategory(int wordX, int row) {
+        ClickWord(wordX);
+        hp.MoveMouse(196, 192 + 32 * row);
+        hp.Press();
+        hp.Release();
+    }
+    void OpenAscii(int row) { OpenCategory(300, row); }
+    void OpenMusic(int row) { OpenCategory(370, row); }
+
+    void PressLabelRow(int labelY) {
+        hp.MoveMouse(kLabelLeft + 2, kLabelTop + labelY);
+        hp.Press();
+        hp.Release();
+    }
+
+    // Grabs the list thumb 5 rows below its top, moves the pointer to screen row `pointerY`,
+    // lets one Timer4 tick pass and lets go.
+    void DragThumb(int pointerY) {
+        hp.MoveMouse(kThumbX, Form().Image24->Top() + 5);
+        hp.Press();
+        hp.MoveMouse(kThumbX, pointerY);
+        hp.Advance(10);
+        hp.Release();
+    }
+
+    // Pure red pixels on the screen in each of the label's line bands (13 rows each).
+    std::vector<int> RedPerLine() {
+        std::vector<int> red(14, 0);
+        for (int y = 0; y < 14 * kPitch; ++y)
+            for (int x = 0; x <= 116; ++x)
+                if ((hp.PixelAt(kLabelLeft + x, kLabelTop + y) & 0xFFFFFF) == 0xFF0000)
+                    ++red[size_t(y / kPitch)];
+        return red;
+    }
+    // Red only on line `line` (its 13 rows, plus at most the first row of the next line).
+    void ExpectRedOnlyOn(int line) {
+        std::vector<int> red = RedPerLine();
+        for (int i = 0; i < int(red.size()); ++i) {
+            if (i == line) {
+                EXPECT_GT(red[size_t(i)], 10) << "line " << i;
+            } else if (i != line + 1) {
+                EXPECT_EQ(red[size_t(i)], 0) << "line " << i;
+            }
+        }
+        // The extra row belongs to the next line; nothing beyond it.
+        for (int x = 0; x <= 116; ++x)
+            for (int y = kPitch * (line + 1) + 1; y < kPitch * (line + 2); ++y)
+                ASSERT_NE(hp.PixelAt(kLabelLeft + x, kLabelTop + y) & 0xFFFFFF, 0xFF0000u);
+    }
+    void ExpectNoRed() {
+        for (int n : RedPerLine())
+            EXPECT_EQ(n, 0);
+    }
+};
+
+// ASCII categories, one per menu row; empty MUSIC and HIRES categories.
+class ListMagazineTest : public FileListTest {
+protected:
+    void SetUp() override {
+        WriteInfoPage();
+        for (auto [category, count] :
+             {std::pair{"a12", 12}, {"b13", 13}, {"c30", 30}, {"d100", 100}})
+            for (int i = 0; i < count; ++i)
+                dir.Write(std::string("MAG/ASCII/") + category + "/" + Numbered(i), "x");
+        dir.MakeDir("MAG/ASCII/e");
+        const Raster page = MakeRaster(40, 30, [](int, int) { return 0xFF808080u; });
+        WritePng(dir.Path() + "MAG/ASCII/e/cover.PNG", page);
+        dir.Write("MAG/ASCII/e/notes.txt", "x");
+        WritePng(dir.Path() + "MAG/ASCII/e/scanpng", page);
+        dir.MakeDir("MAG/ASCII/f");
+        dir.Write("MAG/ASCII/g/a.txt", "x");
+        dir.Write("MAG/ASCII/g/b\nc\r\x7F.txt", "x");
+        dir.Write("MAG/ASCII/g/d.txt", "x");
+        // The only music and the only pictures: empty categories.
+        dir.MakeDir("MAG/MUSIC/empty");
+        dir.MakeDir("MAG/HIRES/empty");
+        Start();
+        ASSERT_EQ(session.TopDialog(), nullptr);
+    }
+    static constexpr int k12 = 0, k13 = 1, k30 = 2, k100 = 3, kPages = 4, kEmpty = 5, kControl = 6;
+};
+
+TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
+    struct Step {
+        int pointerY;
+        int thumbTop;
+        int listTop;
+    };
+    struct Case {
+        int row;
+        int files;
+        bool marker;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {k12, 12, false, {{400, 190, 0}}}, // twelve fit: the thumb does not move
+        {k13, 13, true, {{760, 346, 1}}},
+        {k30, 30, true, {{273, 268, 9}}},
+        // Far below, then far above the track: the thumb stops at its ends.
+        {k100, 100, true, {{205, 200, 6}, {760, 346, 88}, {0, 190, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        OpenAscii(c.row);
+        TForm1& f = Form();
+        EXPECT_EQ(f.Image20->Visible(), c.marker);
+        EXPECT_EQ(f.Label2->Lines(), NumberedRange(0, std::min(c.files, 12) - 1));
+        for (const Step& s : c.steps) {
+            DragThumb(s.pointerY);
+            EXPECT_EQ(f.Image24->Top(), s.thumbTop);
+            EXPECT_EQ(State().ListTop, s.listTop);
+            EXPECT_EQ(f.Label2->Lines(),
+                      NumberedRange(s.listTop, std::min(s.listTop + 11, c.files - 1)));
+            EXPECT_FALSE(State().ListThumbDragging);
+            EXPECT_FALSE(f.Timer4.Enabled());
+        }
+    }
+    // Another section leaves the marker of the last long category in place; with the list
+    // hidden, holding the thumb runs Timer4 but moves nothing.
+    ClickWord(440);
+    TForm1& f = Form();
+    EXPECT_TRUE(f.Image20->Visible());
+    EXPECT_FALSE(f.Label2->Visible());
+    hp.MoveMouse(kThumbX, 195);
+    hp.Press();
+    EXPECT_TRUE(f.Timer4.Enabled());
+    hp.MoveMouse(kThumbX, 300);
+    hp.Advance(30);
+    EXPECT_EQ(f.Image24->Top(), 190);
+    EXPECT_EQ(State().ListTop, 0);
+    hp.Release();
+    EXPECT_FALSE(f.Timer4.Enabled());
+}
+
+TEST_F(ListMagazineTest, PressOnANameActsOnThatLineOnly) {
+    struct Case {
+        int labelY;
+        int selected;     // SelectedFile afterwards
+        int pageThumbTop; // 178 when the file went to the page viewer, else as it was
+        const char* failure;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 178, nullptr},  // cover.PNG: letter case does not count
+        {12, 0, 178, nullptr}, // the last row of the first line
+        {13, 1, 250, nullptr}, // notes.txt: the first row of the second line
+        {25, 1, 250, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.labelY);
+        OpenAscii(kPages);
+        OnProgram([this] { Form().Image21->SetTop(250); });
+        PressLabelRow(c.labelY);
+        TForm1& f = Form();
+        EXPECT_FALSE(f.Image23->Visible());
+        EXPECT_EQ(f.Image21->Top(), c.pageThumbTop);
+        EXPECT_EQ(State().SelectedFile, c.selected);
+        if (c.failure) {
+            EXPECT_EQ(session.TopDialogText(), c.failure);
+            session.CloseDialog();
+            ExpectNoRed();
+            continue;
+        }
+        EXPECT_EQ(session.TopDialog(), nullptr);
+        ExpectRedOnlyOn(c.selected);
+    }
+}
+
+TEST_F(ListMagazineTest, HighlightFollowsTheChosenFileThroughScrolling) {
+    OpenAscii(k30);
+    ExpectNoRed();
+    PressLabelRow(2 * kPitch + 4);
+    ASSERT_EQ(State().SelectedFile, 2);
+    ExpectRedOnlyOn(2);
+    DragThumb(273); // files 9 to 20: the chosen file is above the window
+    ASSERT_EQ(State().ListTop, 9);
+    ExpectNoRed();
+    DragThumb(200); // top 195: files 1 to 12
+    ASSERT_EQ(State().ListTop, 1);
+    ExpectRedOnlyOn(1);
+    DragThumb(0);
+    ASSERT_EQ(State().ListTop, 0);
+    ExpectRedOnlyOn(2);
+}
+
+TEST_F(ListMagazineTest, ControlCharactersNeverAddLines) {
+    OpenAscii(kControl);
+    EXPECT_EQ(Form().Label2->Lines(), (std::vector<std::string>{"a.txt", "b?c??.txt", "d.txt"}));
+    EXPECT_EQ(Form().Label2->Height(), 3 * kPitch);
+    PressLabelRow(kPitch + 3);
+    EXPECT_EQ(State().SelectedFile, 1);
+    ExpectRedOnlyOn(1);
+}
+
+TEST_F(ListMagazineTest, PressOnTheBlankLineOfAnEmptyCategoryReadsAMissingName) {
+    struct Case {
+        int wordX;
+        int row;
+        bool fails; // else the press goes on to select file 0
+        bool menuShown;
+    };
+    const std::vector<Case> cases = {
+        {300, kEmpty, true, false}, // ASCII: the menu is hidden before the name is read
+        {440, 0, true, false},      // HIRES: likewise
+        // MUSIC with an empty playlist never reads the name; the player has nothing to play.
+        {370, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wordX);
+        OpenCategory(c.wordX, c.row);
+        TForm1& f = Form();
+        ASSERT_TRUE(f.Label2->Visible());
+        EXPECT_EQ(f.Label2->Caption(), "");
+        EXPECT_EQ(f.Label2->Height(), kPitch);
+        // FIXME: the toolkit sizes an empty label 0 pixels wide, so no pointer can land on the
+        // blank line; the press is delivered the way the dispatcher delivers one.
+        OnProgram([&f] {
+            Application->Dispatch([&f] { f.Label2MouseDown(f.Label2, mbLeft, 0, 0, 5); });
+        });
+        if (c.fails) {
+            EXPECT_EQ(session.TopDialogText(), "List index out of bounds (0)");
+            session.CloseDialog();
+        }
+        EXPECT_EQ(session.TopDialog(), nullptr);
+        EXPECT_EQ(State().SelectedFile, c.fails ? -1 : 0);
+        EXPECT_EQ(f.Image23->Visible(), c.menuShown);
+    }
+}
+
+TEST_F(FileListTest, MusicPressPlaysTheEntryWithTheSamePath) {
+    WriteInfoPage();
+    dir.Write("MAG/MUSIC/g/a.mod", "x");
+    dir.Write("MAG/MUSIC/g/b\nc.mod", "x");
+    dir.Write("MAG/MUSIC/g/d.mod", "x");
+    Start(2);
+    ASSERT_EQ(State().MusicCount, 3);
+    // Copied in after start-up: listed, but not in the playlist.
+    dir.Write("MAG/MUSIC/g/e.mod", "x");
+    OpenMusic(0);
+    struct Case {
+        int line;
+        int track;
+    };
+    // The name with a newline matches its playlist entry byte for byte; the file missing from
+    // the playlist leaves the current track as it was.
+    for (const Case& c : std::vector<Case>{{2, 2}, {1, 1}, {0, 0}, {3, 0}}) {
+        SCOPED_TRACE(c.line);
+        PressLabelRow(kPitch * c.line + 6);
+        EXPECT_EQ(State().CurrentTrack, c.track);
+        EXPECT_EQ(State().SelectedFile, c.line);
+        EXPECT_TRUE(Form().Image23->Visible()); // the menu stays while music plays
+        ExpectRedOnlyOn(c.line);
+    }
+}
+
+} // namespace
