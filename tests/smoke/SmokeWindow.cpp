@@ -7,12 +7,15 @@
 #include "toolkit/Timer.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace qw;
 
 namespace {
 struct SmokeForm : TForm {
     TTimer ready;
+    TTimer idle; // QW_IDLE_TIMER_MS: a timer that ticks and changes nothing, for CPU measurements
+    unsigned idleTicks = 0;
     SmokeForm() {
         SetBounds(0, 0, kScreenWidth, kScreenHeight);
         SetColor(RGB(0, 0, 255));
@@ -34,6 +37,11 @@ struct SmokeForm : TForm {
             std::fflush(stdout);
         };
         ready.SetEnabled(true);
+        if (const char* ms = std::getenv("QW_IDLE_TIMER_MS")) {
+            idle.SetInterval(uint32_t(std::atoi(ms)));
+            idle.OnTimer = [this](TObject*) { ++idleTicks; };
+            idle.SetEnabled(true);
+        }
     }
 };
 } // namespace
