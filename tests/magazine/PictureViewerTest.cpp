@@ -1,0 +1,320 @@
+// The picture viewer on the real main window: HIRES pictures fitted to the 640x473 box, stepped
+// with the arrow keys, and the full-screen view, checked on the screen's pixels.
+#include "support/MagazineFixture.h"
+
+#include <filesystem>
+#include <optional>
+
+using namespace qw;
+using namespace qw::testing;
+
+namespace {
+
+// Every picture pixel tells where in its picture it comes from: red and green hold the low
+// bits of x and y, blue the high bits with its top bit set, so no pixel is black.
+uint32_t Where(int x, int y) {
+    return 0xFF000000u | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | 0x80u |
+           uint32_t(x >> 8) << 3 | uint32_t(y >> 8);
+}
+std::optional<Point> WhereFrom(uint32_t argb) {
+    const uint32_t b = argb & 0xFF;
+    if (!(b & 0x80))
+        return std::nullopt;
+    return Point{int((argb >> 16) & 0xFF) | int((b >> 3) & 7) << 8,
+                 int((argb >> 8) & 0xFF) | int(b & 7) << 8};
+}
+
+// A screen pixel and what should show there: picture pixel (x, y), or, with x < 0, no picture.
+struct Probe {
+    int screenX;
+    int screenY;
+    int x;
+    int y;
+};
+constexpr int kNothing = -1;
+
+class PictureViewerTest : public MagazineFixture {
+protected:
+    void WritePicture(const std::string& name, int w, int h) {
+        dir.MakeDir("MAG/HIRES/shots");
+        WritePng(dir.Path() + "MAG/HIRES/shots/" + name, MakeRaster(w, h, Where));
+    }
+    std::string PicturePath(const std::string& name) {
+        return dir.Path() + "MAG/HIRES/shots/" + name;
+    }
+
+    void StartMagazine() {
+        WriteInfoPage();
+        Start();
+        ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
+    }
+
+    // Opens the category and shows file `index` as the file list does for a HIRES file.
+    void OpenPicture(int index) {
+        OnProgram([&] {
+            TForm1& f = Form();
+            f.Panel2->Hide();
+            State().CurrentSection = SectionHires;
+            f.DirectoryListBox2.SetDirectory(dir.Path() + "MAG/HIRES/shots");
+            f.FileListBox1.ApplyFilePath(f.DirectoryListBox2.Directory());
+            f.Image23->Hide();
+            f.ShowPicture(f.DirectoryListBox2.Directory() + "/" + f.FileListBox1.Items()[index]);
+            State().SelectedFile = index;
+        });
+        background = hp.Screenshot();
+    }
+
+    void ExpectProbes(const std::vector<Probe>& probes) {
+        for (const Probe& p : probes) {
+            SCOPED_TRACE("screen " + std::to_string(p.screenX) + "," + std::to_string(p.screenY));
+            const uint32_t shown = hp.PixelAt(p.screenX, p.screenY);
+            if (p.x == kNothing) {
+                EXPECT_EQ(WhereFrom(shown), std::nullopt);
+                continue;
+            }
+            const std::optional<Point> from = WhereFrom(shown);
+            ASSERT_TRUE(from.has_value()) << std::hex << shown;
+            EXPECT_EQ(from->x, p.x);
+            EXPECT_EQ(from->y, p.y);
+        }
+    }
+
+    void ExpectBox() {
+        const TImage& box = *Form().Image8;
+        EXPECT_TRUE(box.Visible());
+        EXPECT_EQ(Rect::FromSize(box.Left(), box.Top(), box.Width(), box.Height()),
+                  Rect::FromSize(176, 176, 640, 473));
+        EXPECT_FALSE(box.AutoSize());
+        EXPECT_FALSE(box.Stretch());
+    }
+
+    Framebuffer background;
+};
+
+TEST_F(PictureViewerTest, FitsEachPictureToTheBoxAndStepsWithWrap) {
+    WritePicture("a.png", 640, 473);
+    WritePicture("b.png", 1024, 768);
+    WritePicture("c.png", 320, 240);
+    WritePicture("d.png", 1024, 768);
+    WritePicture("e.png", 700, 300);
+    StartMagazine();
+    OpenPicture(0);
+
+    struct Step {
+        const char* what;
+        int key; // 0: the picture just opened
+        int selected;
+        bool center;
+        std::vector<Probe> probes;
+    };
+    const Step steps[] = {
+        {"640x473 fills the box and leaves Center off",
+         0,
+         0,
+         false,
+         {{176, 176, 0, 0}, {815, 648, 639, 472}}},
+        {"1024x768 is cut at the right and bottom",
+         VK_DOWN,
+         1,
+         false,
+         {{176, 176, 0, 0}, {815, 648, 639, 472}}},
+        {"320x240 switches Center on: margins 160 and 116",
+         VK_DOWN,
+         2,
+         true,
+         {{336, 292, 0, 0},
+          {335, 292, kNothing, 0},
+          {336, 291, kNothing, 0},
+          {655, 531, 319, 239},
+          {656, 531, kNothing, 0},
+          {655, 532, kNothing, 0}}},
+        {"1024x768 again, now centred at -192,-147",
+         VK_DOWN,
+         3,
+         true,
+         {{176, 176, 192, 147}, {815, 648, 831, 619}}},
+        {"700x300: width cut, height raised, drawn at -30,86",
+         VK_DOWN,
+         4,
+         true,
+         {{176, 262, 30, 0},
+          {176, 261, kNothing, 0},
+          {815, 561, 669, 299},
+          {815, 562, kNothing, 0}}},
+        {"Down on the last wraps to the first", VK_DOWN, 0, true, {{176, 176, 0, 0}}},
+        {"Up on the first wraps to the last", VK_UP, 4, true, {{176, 262, 30, 0}}},
+        {"Up steps back", VK_UP, 3, true, {{176, 176, 192, 147}}},
+        {"Space reloads the same picture", VK_SPACE, 3, true, {{176, 176, 192, 147}}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.key != 0) {
+            hp.KeyDown(s.key);
+            hp.KeyUp(s.key);
+        }
+        EXPECT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
+        EXPECT_EQ(State().SelectedFile, s.selected);
+        ExpectBox();
+        EXPECT_EQ(Form().Image8->Center(), s.center);
+        ExpectProbes(s.probes);
+    }
+}
+
+TEST_F(PictureViewerTest, SpaceShowsTheFileAsItIsNowOnDisk) {
+    WritePicture("a.png", 320, 240);
+    StartMagazine();
+    OpenPicture(0);
+    ExpectProbes({{336, 292, 0, 0}});
+    WritePicture("a.png", 640, 473); // replaced behind the viewer's back
+    hp.KeyDown(VK_SPACE);
+    hp.KeyUp(VK_SPACE);
+    EXPECT_EQ(Form().Image8->Picture().Width(), 640);
+    ExpectProbes({{176, 176, 0, 0}, {815, 648, 639, 472}});
+}
+
+TEST_F(PictureViewerTest, FailedLoadsKeepThePreviousPictureAtItsOwnSize) {
+    WritePicture("a.png", 800, 500);
+    WritePicture("b.png", 320, 240);
+    WritePicture("c.png", 320, 240);
+    dir.Write("MAG/HIRES/shots/notes.txt", "not a picture");
+    StartMagazine();
+    OpenPicture(0);
+    std::filesystem::remove(PicturePath("a.png"));
+    std::filesystem::remove(PicturePath("b.png"));
+
+    struct Step {
+        const char* what;
+        int key;
+        std::string message; // "" when the load succeeds
+        int selected;
+        bool autoSize;
+        int boxWidth;
+        int boxHeight;
+        std::vector<Probe> probes;
+    };
+    // AutoSize is switched back on before a load fails, so the box then shows the previous
+    // picture uncut at its own size, larger or smaller than 640x473.
+    const Step steps[] = {
+        {"Space on a deleted file",
+         VK_SPACE,
+         "Cannot open file " + PicturePath("a.png") + ".",
+         0,
+         true,
+         800,
+         500,
+         {{176 + 700, 176 + 490, 700, 490}}},
+        {"Down onto a deleted file keeps the step",
+         VK_DOWN,
+         "Cannot open file " + PicturePath("b.png") + ".",
+         1,
+         true,
+         800,
+         500,
+         {{176 + 700, 176 + 490, 700, 490}}},
+        {"the next Down steps on from there", VK_DOWN, "", 2, false, 640, 473, {{336, 292, 0, 0}}},
+        {"a file no decoder claims",
+         VK_DOWN,
+         "Unknown picture file extension (.txt)",
+         3,
+         true,
+         320,
+         240,
+         {{176, 176, 0, 0}, {495, 415, 319, 239}, {496, 415, kNothing, 0}}},
+        {"Down wraps to the first, still missing",
+         VK_DOWN,
+         "Cannot open file " + PicturePath("a.png") + ".",
+         0,
+         true,
+         320,
+         240,
+         {{176, 176, 0, 0}}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        hp.KeyDown(s.key);
+        EXPECT_EQ(session.TopDialogText(), s.message);
+        session.CloseDialog();
+        hp.KeyUp(s.key);
+        EXPECT_EQ(State().SelectedFile, s.selected);
+        const TImage& box = *Form().Image8;
+        EXPECT_TRUE(box.Visible());
+        EXPECT_EQ(box.AutoSize(), s.autoSize);
+        EXPECT_EQ(box.Width(), s.boxWidth);
+        EXPECT_EQ(box.Height(), s.boxHeight);
+        ExpectProbes(s.probes);
+    }
+}
+
+struct FullScreenCase {
+    int width;
+    int height;
+    std::vector<Probe> picture; // where the picture lands on the screen
+    std::vector<Point> black;   // the black panel around it
+};
+
+class FullScreenTest : public PictureViewerTest,
+                       public ::testing::WithParamInterface<FullScreenCase> {};
+
+TEST_P(FullScreenTest, ShowsItsOwnCopyCentredOnBlack) {
+    const FullScreenCase& c = GetParam();
+    WritePicture("a.png", c.width, c.height);
+    WritePicture("b.png", 320, 240);
+    StartMagazine();
+    OpenPicture(0);
+    hp.Click(500, 400);
+    ASSERT_TRUE(Form().Panel1->Visible());
+    const TPanel& panel = *Form().Panel1;
+    const TImage& full = *Form().Image18;
+    EXPECT_EQ(Rect::FromSize(panel.Left(), panel.Top(), panel.Width(), panel.Height()),
+              Rect::FromSize(0, 0, 1024, 768));
+    EXPECT_EQ(Rect::FromSize(full.Left(), full.Top(), full.Width(), full.Height()),
+              Rect::FromSize(0, 0, 1024, 768));
+    auto expectView = [&] {
+        ExpectProbes(c.picture);
+        for (Point p : c.black)
+            EXPECT_EQ(hp.PixelAt(p.x, p.y), 0xFF000000u) << p.x << "," << p.y;
+    };
+    expectView();
+
+    // Down steps the box behind the view; the view keeps the picture it copied.
+    hp.KeyDown(VK_DOWN);
+    hp.KeyUp(VK_DOWN);
+    EXPECT_EQ(State().SelectedFile, 1);
+    EXPECT_EQ(Form().Image8->Picture().Width(), 320);
+    EXPECT_EQ(full.Picture().Width(), c.width);
+    expectView();
+
+    // A click on the picture closes the view and uncovers the stepped box.
+    hp.Click(500, 400);
+    EXPECT_FALSE(Form().Panel1->Visible());
+    ExpectBox();
+    ExpectProbes({{336, 292, 0, 0}, {655, 531, 319, 239}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FullScreenTest,
+    ::testing::Values(
+        // Margins of 112 left and right, 84 top and bottom.
+        FullScreenCase{800,
+                       600,
+                       {{112, 84, 0, 0}, {911, 683, 799, 599}, {512, 384, 400, 300}},
+                       {{111, 84}, {112, 83}, {912, 683}, {911, 684}, {0, 0}, {1023, 767}}},
+        // Cut equally on both sides: drawn at -488,-366.
+        FullScreenCase{
+            2000, 1500, {{0, 0, 488, 366}, {1023, 767, 1511, 1133}, {512, 384, 1000, 750}}, {}}),
+    [](const auto& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
+
+TEST_F(PictureViewerTest, BoxOpensNoFullScreenViewOutsideHires) {
+    WritePicture("a.png", 800, 600);
+    StartMagazine();
+    OpenPicture(0);
+    OnProgram([&] { State().CurrentSection = SectionAscii; });
+    hp.Click(500, 400);
+    EXPECT_FALSE(Form().Panel1->Visible());
+    EXPECT_EQ(Form().Image18->Picture().Width(), 0);
+    ExpectProbes({{176, 176, 0, 0}, {815, 648, 639, 472}});
+}
+
+} // namespace
