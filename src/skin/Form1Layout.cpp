@@ -51,7 +51,8 @@ void TForm1::CreateComponents() {
     Image1 = MakeImage(this, 0, 0, 1024, 768, true, true, "background.png", kJpeg);
     Image8 = MakeImage(this, 176, 176, 673, 425, false, true);
     Image9 = MakeImage(this, 219, 693, 59, 34, false, true, "exit_lit.png", kJpeg);
-    Label3 = MakeLabel(this, 392, 698, true, "Label3");
+    // Empty until a track starts: the design caption would show when no track ever plays.
+    Label3 = MakeLabel(this, 392, 698, true, "");
     Label3->SetAlignment(TAlignment::taCenter);
     Image10 = MakeImage(this, 495, 711, 25, 30, false, true, "prev_lit.png", kJpeg);
     Image11 = MakeImage(this, 520, 711, 25, 30, false, true, "play_lit.png", kJpeg);
