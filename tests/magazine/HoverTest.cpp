@@ -59,6 +59,7 @@ TEST_F(HoverTest, PointerMovesLightTheOverlaysUnderThem) {
 }
 
 TEST_F(HoverTest, LeavingOntoAnotherComponentKeepsTheOverlayLit) {
+    OnProgram([&] { Form().Label3->SetCaption("chip - a title wide enough"); });
     hp.MoveMouse(560, 720); // pause lit
     ASSERT_EQ(Lit(), "pause");
     hp.MoveMouse(Form().Label3->Left() + 2, 702); // onto the title line: not the background
