@@ -57,34 +57,35 @@ Mp3Channel::Mp3Channel(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
     InitLibrary();
     m_reader = {m_bytes.data(), int64_t(m_bytes.size()), 0};
     int error = MPG123_OK;
-    m_handle = mpg123_new(nullptr, &error);
-    if (m_handle == nullptr)
+    m_handle.reset(mpg123_new(nullptr, &error));
+    if (!m_handle)
         throw std::runtime_error("mpg123_new failed");
     // Mono sources come out as stereo; ID3v2 text is never needed (the title is ID3v1), and not
     // parsing it keeps a mid-stream tag from allocating during playback.
-    mpg123_param(m_handle, MPG123_FLAGS,
+    mpg123_param(m_handle.get(), MPG123_FLAGS,
                  MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0.0);
-    AllowOnly(m_handle, 0);
-    if (mpg123_replace_reader_handle(m_handle, ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
-        mpg123_open_handle(m_handle, &m_reader) != MPG123_OK)
+    AllowOnly(m_handle.get(), 0);
+    if (mpg123_replace_reader_handle(m_handle.get(), ReadMemory, SeekMemory, nullptr) !=
+            MPG123_OK ||
+        mpg123_open_handle(m_handle.get(), &m_reader) != MPG123_OK)
         throw std::runtime_error("not an MPEG audio stream");
 
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
+    if (mpg123_getformat(m_handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
         throw std::runtime_error("no MPEG audio frame");
     mpg123_frameinfo info{};
     m_sourceChannels =
-        mpg123_info(m_handle, &info) == MPG123_OK && info.mode == MPG123_M_MONO ? 1 : 2;
+        mpg123_info(m_handle.get(), &info) == MPG123_OK && info.mode == MPG123_M_MONO ? 1 : 2;
     m_sourceRateHz = uint32_t(rate);
     // A stream that changes rate midway is converted by mpg123 to the first rate.
-    AllowOnly(m_handle, rate);
+    AllowOnly(m_handle.get(), rate);
 
     // Walking every frame header gives the exact length (encoder delay and padding removed).
-    if (mpg123_scan(m_handle) != MPG123_OK)
+    if (mpg123_scan(m_handle.get()) != MPG123_OK)
         throw std::runtime_error("MPEG stream scan failed");
-    off_t samples = mpg123_length(m_handle);
+    off_t samples = mpg123_length(m_handle.get());
     if (samples <= 0)
         throw std::runtime_error("MPEG stream holds no audio");
     m_sourceFrames = uint64_t(samples);
@@ -93,11 +94,11 @@ Mp3Channel::Mp3Channel(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
         throw std::runtime_error("MPEG stream cannot rewind");
 }
 
-Mp3Channel::~Mp3Channel() {
-    if (m_handle != nullptr) {
-        mpg123_close(m_handle);
-        mpg123_delete(m_handle);
-    }
+Mp3Channel::~Mp3Channel() = default;
+
+void Mp3Channel::HandleDeleter::operator()(mpg123_handle* handle) const {
+    mpg123_close(handle);
+    mpg123_delete(handle);
 }
 
 bool Mp3Channel::DecodeNextFrame() noexcept {
@@ -107,7 +108,7 @@ bool Mp3Channel::DecodeNextFrame() noexcept {
         off_t frameNumber = 0;
         unsigned char* audio = nullptr;
         size_t bytes = 0;
-        int result = mpg123_decode_frame(m_handle, &frameNumber, &audio, &bytes);
+        int result = mpg123_decode_frame(m_handle.get(), &frameNumber, &audio, &bytes);
         if (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
             if (bytes >= 4 && audio != nullptr) {
                 m_pending = reinterpret_cast<const int16_t*>(audio);
@@ -147,13 +148,13 @@ bool Mp3Channel::Seek(uint64_t frame) noexcept {
     if (frame == 0) {
         // Reopening clears the synthesis filter's history too, so a restart sounds exactly like
         // the first start rather than carrying a trace of where playback was.
-        mpg123_close(m_handle);
+        mpg123_close(m_handle.get());
         m_reader.position = 0;
-        if (mpg123_open_handle(m_handle, &m_reader) != MPG123_OK)
+        if (mpg123_open_handle(m_handle.get(), &m_reader) != MPG123_OK)
             return false;
     } else {
         uint64_t sourceFrame = frame * m_sourceRateHz / uint64_t(kOutputRateHz);
-        if (mpg123_seek(m_handle, off_t(sourceFrame), SEEK_SET) < 0)
+        if (mpg123_seek(m_handle.get(), off_t(sourceFrame), SEEK_SET) < 0)
             return false;
     }
     m_resampler.Reset(m_sourceRateHz);

@@ -6,6 +6,7 @@
 #include "audio/Resampler.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct mpg123_handle_struct;
@@ -39,7 +40,11 @@ private:
 
     std::vector<uint8_t> m_bytes;
     Mp3MemoryReader m_reader;
-    mpg123_handle_struct* m_handle = nullptr;
+    struct HandleDeleter {
+        void operator()(mpg123_handle_struct* handle) const;
+    };
+    // Owned from the first line of the constructor, so a throw from it cannot leak the decoder.
+    std::unique_ptr<mpg123_handle_struct, HandleDeleter> m_handle;
     uint32_t m_sourceRateHz = 0;
     uint32_t m_sourceChannels = 0;
     uint64_t m_sourceFrames = 0;
