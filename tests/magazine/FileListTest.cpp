@@ -1,5 +1,5 @@
-// The file list: its twelve-line window, the list thumb, the press on a name and the red
-// highlight, through the real main window on the headless machine.
+// The file list: its twelve-line window, the list thumb, the press on a name
+// and the red highlight, through the real main window on the headless machine.
 #include "support/MagazineFixture.h"
 
 #include <cstdio>
@@ -52,8 +52,8 @@ protected:
         hp.Release();
     }
 
-    // Grabs the list thumb 5 rows below its top, moves the pointer to screen row `pointerY`,
-    // lets one Timer4 tick pass and lets go.
+    // Grabs the list thumb 5 rows below its top, moves the pointer to screen row
+    // `pointerY`, lets one Timer4 tick pass and lets go.
     void DragThumb(int pointerY) {
         hp.MoveMouse(kThumbX, Form().Image24->Top() + 5);
         hp.Press();
@@ -62,7 +62,8 @@ protected:
         hp.Release();
     }
 
-    // Pure red pixels on the screen in each of the label's line bands (13 rows each).
+    // Pure red pixels on the screen in each of the label's line bands (13 rows
+    // each).
     std::vector<int> RedPerLine() {
         std::vector<int> red(14, 0);
         for (int y = 0; y < 14 * kPitch; ++y)
@@ -71,7 +72,8 @@ protected:
                     ++red[size_t(y / kPitch)];
         return red;
     }
-    // Red only on line `line` (its 13 rows, plus at most the first row of the next line).
+    // Red only on line `line` (its 13 rows, plus at most the first row of the
+    // next line).
     void ExpectRedOnlyOn(int line) {
         std::vector<int> red = RedPerLine();
         for (int i = 0; i < int(red.size()); ++i) {
@@ -92,7 +94,7 @@ protected:
     }
 };
 
-// ASCII categories, one per menu row; empty MUSIC and HIRES categories.
+// ASCII categories, one per menu row; an empty MUSIC category; HIRES categories.
 class ListMagazineTest : public FileListTest {
 protected:
     void SetUp() override {
@@ -110,13 +112,20 @@ protected:
         dir.Write("MAG/ASCII/g/a.txt", "x");
         dir.Write("MAG/ASCII/g/b\nc\r\x7F.txt", "x");
         dir.Write("MAG/ASCII/g/d.txt", "x");
-        // The only music and the only pictures: empty categories.
+        // The only music: an empty category.
         dir.MakeDir("MAG/MUSIC/empty");
         dir.MakeDir("MAG/HIRES/empty");
+        // The picture's name holds a tab: the list shows a placeholder, the viewer gets the
+        // real name.
+        WriteBmp24(dir.MakeDir("MAG/HIRES/pics") + "/a\tpic.bmp",
+                   MakeRaster(20, 10, [](int, int) { return 0xFF3060A0u; }));
+        dir.Write("MAG/HIRES/pics/broken.jpg", "not a picture");
         Start();
         ASSERT_EQ(session.TopDialog(), nullptr);
     }
+    // Menu rows: ASCII categories, then the one picture category of HIRES.
     static constexpr int k12 = 0, k13 = 1, k30 = 2, k100 = 3, kPages = 4, kEmpty = 5, kControl = 6;
+    static constexpr int kPictures = 1;
 };
 
 TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
@@ -154,8 +163,8 @@ TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
             EXPECT_FALSE(f.Timer4.Enabled());
         }
     }
-    // Another section leaves the marker of the last long category in place; with the list
-    // hidden, holding the thumb runs Timer4 but moves nothing.
+    // Another section leaves the marker of the last long category in place; with
+    // the list hidden, holding the thumb runs Timer4 but moves nothing.
     ClickWord(440);
     TForm1& f = Form();
     EXPECT_TRUE(f.Image20->Visible());
@@ -175,7 +184,8 @@ TEST_F(ListMagazineTest, PressOnANameActsOnThatLineOnly) {
     struct Case {
         int labelY;
         int selected;     // SelectedFile afterwards
-        int pageThumbTop; // 178 when the file went to the page viewer, else as it was
+        int pageThumbTop; // 178 when the file went to the page viewer, else as it
+                          // was
         const char* failure;
     };
     const std::vector<Case> cases = {
@@ -183,6 +193,9 @@ TEST_F(ListMagazineTest, PressOnANameActsOnThatLineOnly) {
         {12, 0, 178, nullptr}, // the last row of the first line
         {13, 1, 250, nullptr}, // notes.txt: the first row of the second line
         {25, 1, 250, nullptr},
+        // scanpng: no dot needed to reach the page viewer, whose loader then
+        // refuses it and the file is not selected.
+        {26, -1, 178, "Unknown picture file extension (.)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.labelY);
@@ -200,8 +213,34 @@ TEST_F(ListMagazineTest, PressOnANameActsOnThatLineOnly) {
             continue;
         }
         EXPECT_EQ(session.TopDialog(), nullptr);
+        bool page = c.pageThumbTop == 178;
+        EXPECT_EQ(f.Panel2->Visible(), page);
+        if (page) {
+            EXPECT_EQ(f.Image19->Picture().Width(), 40);
+            EXPECT_EQ(f.Image19->Picture().Height(), 30);
+        }
         ExpectRedOnlyOn(c.selected);
     }
+}
+
+TEST_F(ListMagazineTest, PressInHiresShowsThePicture) {
+    OpenCategory(440, kPictures);
+    TForm1& f = Form();
+    EXPECT_EQ(f.Label2->Lines(), (std::vector<std::string>{"a?pic.bmp", "broken.jpg"}));
+    PressLabelRow(3);
+    EXPECT_EQ(session.TopDialog(), nullptr);
+    EXPECT_FALSE(f.Image23->Visible());
+    EXPECT_TRUE(f.Image8->Visible());
+    EXPECT_EQ(f.Image8->Picture().Width(), 20);
+    EXPECT_EQ(f.Image8->Picture().Height(), 10);
+    EXPECT_EQ(State().SelectedFile, 0);
+    ExpectRedOnlyOn(0);
+    // A file the loader refuses: its message, and the selection stays on the shown picture.
+    PressLabelRow(kPitch + 3);
+    EXPECT_NE(session.TopDialog(), nullptr);
+    session.CloseDialog();
+    EXPECT_EQ(State().SelectedFile, 0);
+    EXPECT_EQ(f.Image8->Picture().Width(), 20);
 }
 
 TEST_F(ListMagazineTest, HighlightFollowsTheChosenFileThroughScrolling) {
@@ -240,7 +279,8 @@ TEST_F(ListMagazineTest, PressOnTheBlankLineOfAnEmptyCategoryReadsAMissingName) 
     const std::vector<Case> cases = {
         {300, kEmpty, true, false}, // ASCII: the menu is hidden before the name is read
         {440, 0, true, false},      // HIRES: likewise
-        // MUSIC with an empty playlist never reads the name; the player has nothing to play.
+        // MUSIC with an empty playlist never reads the name; the player has
+        // nothing to play.
         {370, 0, false, true},
     };
     for (const Case& c : cases) {
@@ -250,8 +290,9 @@ TEST_F(ListMagazineTest, PressOnTheBlankLineOfAnEmptyCategoryReadsAMissingName) 
         ASSERT_TRUE(f.Label2->Visible());
         EXPECT_EQ(f.Label2->Caption(), "");
         EXPECT_EQ(f.Label2->Height(), kPitch);
-        // FIXME: the toolkit sizes an empty label 0 pixels wide, so no pointer can land on the
-        // blank line; the press is delivered the way the dispatcher delivers one.
+        // FIXME: the toolkit sizes an empty label 0 pixels wide, so no pointer can
+        // land on the blank line; the press is delivered the way the dispatcher
+        // delivers one.
         OnProgram([&f] {
             Application->Dispatch([&f] { f.Label2MouseDown(f.Label2, mbLeft, 0, 0, 5); });
         });
@@ -279,8 +320,8 @@ TEST_F(FileListTest, MusicPressPlaysTheEntryWithTheSamePath) {
         int line;
         int track;
     };
-    // The name with a newline matches its playlist entry byte for byte; the file missing from
-    // the playlist leaves the current track as it was.
+    // The name with a newline matches its playlist entry byte for byte; the file
+    // missing from the playlist leaves the current track as it was.
     for (const Case& c : std::vector<Case>{{2, 2}, {1, 1}, {0, 0}, {3, 0}}) {
         SCOPED_TRACE(c.line);
         PressLabelRow(kPitch * c.line + 6);
