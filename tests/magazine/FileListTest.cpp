@@ -1,5 +1,5 @@
-// The file list: its twelve-line window, the list thumb, the press on a name
-// and the red highlight, through the real main window on the headless machine.
+// The file list: its twelve-line window, the list thumb, the press on a name and the red
+// highlight, through the real main window on the headless machine.
 #include "support/MagazineFixture.h"
 
 #include <cstdio>
@@ -52,8 +52,8 @@ protected:
         hp.Release();
     }
 
-    // Grabs the list thumb 5 rows below its top, moves the pointer to screen row
-    // `pointerY`, lets one Timer4 tick pass and lets go.
+    // Grabs the list thumb 5 rows below its top, moves the pointer to screen row `pointerY`,
+    // lets one Timer4 tick pass and lets go.
     void DragThumb(int pointerY) {
         hp.MoveMouse(kThumbX, Form().Image24->Top() + 5);
         hp.Press();
@@ -62,8 +62,7 @@ protected:
         hp.Release();
     }
 
-    // Pure red pixels on the screen in each of the label's line bands (13 rows
-    // each).
+    // Pure red pixels on the screen in each of the label's line bands (13 rows each).
     std::vector<int> RedPerLine() {
         std::vector<int> red(14, 0);
         for (int y = 0; y < 14 * kPitch; ++y)
@@ -72,8 +71,7 @@ protected:
                     ++red[size_t(y / kPitch)];
         return red;
     }
-    // Red only on line `line` (its 13 rows, plus at most the first row of the
-    // next line).
+    // Red only on line `line` (its 13 rows, plus at most the first row of the next line).
     void ExpectRedOnlyOn(int line) {
         std::vector<int> red = RedPerLine();
         for (int i = 0; i < int(red.size()); ++i) {
@@ -163,8 +161,8 @@ TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
             EXPECT_FALSE(f.Timer4.Enabled());
         }
     }
-    // Another section leaves the marker of the last long category in place; with
-    // the list hidden, holding the thumb runs Timer4 but moves nothing.
+    // Another section leaves the marker of the last long category in place; with the list
+    // hidden, holding the thumb runs Timer4 but moves nothing.
     ClickWord(440);
     TForm1& f = Form();
     EXPECT_TRUE(f.Image20->Visible());
@@ -184,8 +182,7 @@ TEST_F(ListMagazineTest, PressOnANameActsOnThatLineOnly) {
     struct Case {
         int labelY;
         int selected;     // SelectedFile afterwards
-        int pageThumbTop; // 178 when the file went to the page viewer, else as it
-                          // was
+        int pageThumbTop; // 178 when the file went to the page viewer, else as it was
         const char* failure;
     };
     const std::vector<Case> cases = {
@@ -193,8 +190,8 @@ TEST_F(ListMagazineTest, PressOnANameActsOnThatLineOnly) {
         {12, 0, 178, nullptr}, // the last row of the first line
         {13, 1, 250, nullptr}, // notes.txt: the first row of the second line
         {25, 1, 250, nullptr},
-        // scanpng: no dot needed to reach the page viewer, whose loader then
-        // refuses it and the file is not selected.
+        // scanpng: no dot needed to reach the page viewer, whose loader then refuses it and
+        // the file is not selected.
         {26, -1, 178, "Unknown picture file extension (.)"},
     };
     for (const Case& c : cases) {
@@ -279,8 +276,7 @@ TEST_F(ListMagazineTest, PressOnTheBlankLineOfAnEmptyCategoryReadsAMissingName) 
     const std::vector<Case> cases = {
         {300, kEmpty, true, false}, // ASCII: the menu is hidden before the name is read
         {440, 0, true, false},      // HIRES: likewise
-        // MUSIC with an empty playlist never reads the name; the player has
-        // nothing to play.
+        // MUSIC with an empty playlist never reads the name; the player has nothing to play.
         {370, 0, false, true},
     };
     for (const Case& c : cases) {
@@ -290,9 +286,8 @@ TEST_F(ListMagazineTest, PressOnTheBlankLineOfAnEmptyCategoryReadsAMissingName) 
         ASSERT_TRUE(f.Label2->Visible());
         EXPECT_EQ(f.Label2->Caption(), "");
         EXPECT_EQ(f.Label2->Height(), kPitch);
-        // FIXME: the toolkit sizes an empty label 0 pixels wide, so no pointer can
-        // land on the blank line; the press is delivered the way the dispatcher
-        // delivers one.
+        // FIXME: the toolkit sizes an empty label 0 pixels wide, so no pointer can land on the
+        // blank line; the press is delivered the way the dispatcher delivers one.
         OnProgram([&f] {
             Application->Dispatch([&f] { f.Label2MouseDown(f.Label2, mbLeft, 0, 0, 5); });
         });
@@ -320,8 +315,8 @@ TEST_F(FileListTest, MusicPressPlaysTheEntryWithTheSamePath) {
         int line;
         int track;
     };
-    // The name with a newline matches its playlist entry byte for byte; the file
-    // missing from the playlist leaves the current track as it was.
+    // The name with a newline matches its playlist entry byte for byte; the file missing from
+    // the playlist leaves the current track as it was.
     for (const Case& c : std::vector<Case>{{2, 2}, {1, 1}, {0, 0}, {3, 0}}) {
         SCOPED_TRACE(c.line);
         PressLabelRow(kPitch * c.line + 6);
