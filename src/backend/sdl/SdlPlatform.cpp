@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace qw {
 
@@ -331,8 +333,25 @@ bool SdlPlatform::WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineT
     }
 }
 
+namespace {
+
+int64_t RealtimeNs() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+} // namespace
+
 void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects) {
     m_lastScreen = &screen;
+    if (!m_firstFrameReported && std::getenv("QW_TRACE_STARTUP")) {
+        // For the start-up benchmark: when the first frame went out, and how long the display
+        // mode switch took before it.
+        m_firstFrameReported = true;
+        std::fprintf(stderr, "first-frame-realtime-ns %lld mode-switch-ns %lld\n",
+                     static_cast<long long>(RealtimeNs()), static_cast<long long>(m_modeSwitchNs));
+    }
     EnsureWindow();
     if (!m_window)
         return;
@@ -415,6 +434,12 @@ DisplayMode SdlPlatform::CurrentDisplayMode() {
 void SdlPlatform::ChangeDisplayMode(const DisplayMode& mode) {
     if (!m_ready)
         return;
+    int64_t started = RealtimeNs();
+    struct Account {
+        int64_t started;
+        int64_t& total;
+        ~Account() { total += RealtimeNs() - started; }
+    } account{started, m_modeSwitchNs};
     if (mode == m_desktop && m_asked) {
         RestoreDesktop();
         m_asked.reset();

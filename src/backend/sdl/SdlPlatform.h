@@ -47,6 +47,8 @@ private:
     bool m_letterbox = false;
     Rect m_dest{0, 0, kScreenWidth, kScreenHeight}; // where the 1024x768 screen lands
     Point m_cursor;
+    bool m_firstFrameReported = false;
+    int64_t m_modeSwitchNs = 0;
     int m_surfaceW = 0;
     int m_surfaceH = 0;
     std::string m_title = "Quartzwell";
