@@ -1,12 +1,14 @@
 #include "pictures/JpegDecoder.h"
 
 #include "pictures/PictureLimits.h"
+#include "pictures/RasterStorage.h"
 #include "system/Exception.h"
 
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
+#include <vector>
 // clang-format off: jpeglib.h needs FILE from <cstdio> first.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -80,21 +82,26 @@ public:
     int Width() const { return int(m_info.image_width); }
     int Height() const { return int(m_info.image_height); }
 
-    // Decodes every scanline straight into the raster's rows.
-    bool ReadPixels(Raster& raster) {
+    // Appends every scanline to the raster's reserved pixels through one row buffer, so the
+    // pixels are written once and never cleared first.
+    bool ReadPixels(Raster& raster, std::vector<uint32_t>& row) {
         if (setjmp(m_errors.jump))
             return false;
         jpeg_start_decompress(&m_info);
         if (m_info.output_width != JDIMENSION(raster.width) ||
             m_info.output_height != JDIMENSION(raster.height) || m_info.output_components != 4)
             ERREXIT(&m_info, JERR_CONVERSION_NOTIMPL);
+        JSAMPROW rowBytes = reinterpret_cast<JSAMPROW>(row.data());
         while (m_info.output_scanline < m_info.output_height) {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(&raster.At(0, int(m_info.output_scanline)));
-            jpeg_read_scanlines(&m_info, &row, 1);
+            if (jpeg_read_scanlines(&m_info, &rowBytes, 1) != 1) {
+                m_errors.code = JWRN_JPEG_EOF; // a source in memory never waits for more
+                return false;
+            }
+            if (m_cmyk)
+                CmykToRgb(row, m_info.saw_Adobe_marker != 0);
+            raster.pixels.insert(raster.pixels.end(), row.begin(), row.end());
         }
         jpeg_finish_decompress(&m_info);
-        if (m_cmyk)
-            CmykToRgb(raster, m_info.saw_Adobe_marker != 0);
         return true;
     }
 
@@ -102,8 +109,8 @@ public:
 
 private:
     // libjpeg gives C,M,Y,K bytes; Adobe's files store them inverted (255 = no ink).
-    static void CmykToRgb(Raster& raster, bool inverted) {
-        for (uint32_t& pixel : raster.pixels) {
+    static void CmykToRgb(std::vector<uint32_t>& row, bool inverted) {
+        for (uint32_t& pixel : row) {
             auto* bytes = reinterpret_cast<uint8_t*>(&pixel);
             uint32_t c = bytes[0], m = bytes[1], y = bytes[2], k = bytes[3];
             if (!inverted) {
@@ -135,8 +142,10 @@ Raster DecodeJpeg(std::span<const uint8_t> data) {
     if (!reader.ReadHeader())
         Fail(reader.ErrorCode());
     CheckPictureSize(reader.Width(), reader.Height());
-    Raster raster{reader.Width(), reader.Height()};
-    if (!reader.ReadPixels(raster))
+    Raster raster;
+    ReserveRaster(raster, reader.Width(), reader.Height());
+    std::vector<uint32_t> row(size_t(raster.width));
+    if (!reader.ReadPixels(raster, row))
         Fail(reader.ErrorCode());
     return raster;
 }

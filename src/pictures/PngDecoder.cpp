@@ -1,6 +1,7 @@
 #include "pictures/PngDecoder.h"
 
 #include "pictures/PictureLimits.h"
+#include "pictures/RasterStorage.h"
 #include "system/Exception.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <png.h>
 #include <string>
+#include <vector>
 
 namespace qw {
 namespace {
@@ -97,13 +99,27 @@ public:
         return true;
     }
 
-    // Decodes every row (every pass of an interlaced image) straight into the raster.
-    bool ReadPixels(Raster& raster) {
+    bool Interlaced() const { return m_passes > 1; }
+
+    // Decodes every pass of an interlaced image into the raster, which has its full size.
+    bool ReadPasses(Raster& raster) {
         if (setjmp(png_jmpbuf(m_png)))
             return false;
         for (int pass = 0; pass < m_passes; ++pass)
             for (int y = 0; y < raster.height; ++y)
                 png_read_row(m_png, reinterpret_cast<png_bytep>(&raster.At(0, y)), nullptr);
+        return true;
+    }
+
+    // Appends each row to the raster's reserved pixels through one row buffer, so the pixels
+    // are written once and never cleared first.
+    bool AppendRows(Raster& raster, std::vector<uint32_t>& row) {
+        if (setjmp(png_jmpbuf(m_png)))
+            return false;
+        for (int y = 0; y < raster.height; ++y) {
+            png_read_row(m_png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+            raster.pixels.insert(raster.pixels.end(), row.begin(), row.end());
+        }
         return true;
     }
 
@@ -131,8 +147,17 @@ Raster DecodePng(std::span<const uint8_t> data) {
     if (!reader.ReadHeader(width, height, mayHaveAlpha))
         throw Exception(Describe(reader.Message()));
     CheckPictureSize(width, height);
-    Raster raster{int(width), int(height)};
-    if (!reader.ReadPixels(raster))
+    Raster raster;
+    bool read = false;
+    if (reader.Interlaced()) {
+        raster = Raster{int(width), int(height)};
+        read = reader.ReadPasses(raster);
+    } else {
+        ReserveRaster(raster, int(width), int(height));
+        std::vector<uint32_t> row(width);
+        read = reader.AppendRows(raster, row);
+    }
+    if (!read)
         throw Exception(Describe(reader.Message()));
     if (mayHaveAlpha)
         raster.hasAlpha = std::any_of(raster.pixels.begin(), raster.pixels.end(),

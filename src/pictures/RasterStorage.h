@@ -1,0 +1,12 @@
+#pragma once
+// Room for a decoded picture's pixels before any of them is written.
+#include "pictures/Raster.h"
+
+namespace qw {
+
+// Gives the raster its size and reserves (without writing) room for all its pixels, which the
+// decoder then appends row by row. Large rasters are backed by huge pages where the system
+// allows it: filling tens of megabytes page by page costs more than decoding them.
+void ReserveRaster(Raster& raster, int width, int height);
+
+} // namespace qw
