@@ -43,6 +43,12 @@ protected:
         EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, y - 1)), kPageBody) << "page row " << row - 1;
     }
 
+    // A menu word, lit by the pointer first: 300 ASCII, 370 MUSIC, 440 HIRES, 500 INFO.
+    void ClickWord(int x) {
+        hp.MoveMouse(x, 166);
+        hp.Click(x, 166);
+    }
+
     // A press on the page thumb, 4 pixels below its top.
     void GrabThumb() {
         hp.MoveMouse(855, ThumbTop() + 4);
@@ -123,8 +129,19 @@ TEST_F(PageViewerTest, WheelAndPageKeysScrollATallPageBetweenItsLimits) {
 }
 
 TEST_F(PageViewerTest, ScrollInputsActOnlyWhileTheViewingAreaIsShown) {
+    dir.MakeDir("MAG/HIRES/shots");
+    WritePng(dir.Path() + "MAG/HIRES/shots/a.png",
+             MakeRaster(100, 100, [](int, int) { return 0xFF336699u; }));
     StartWithInfoPage(681, 1522);
-    OnProgram([&] { Form().Panel2->Hide(); });
+    hp.Wheel(1); // at the top already: only the thumb moves, from its start-up 186
+    EXPECT_EQ(PageTop(), 0);
+    EXPECT_EQ(ThumbTop(), 178);
+    hp.Wheel(-1);
+    ASSERT_EQ(PageTop(), -60);
+
+    ClickWord(440); // HIRES hides the viewing area and puts the thumb at 178
+    ASSERT_FALSE(Form().Panel2->Visible());
+    ASSERT_EQ(ThumbTop(), 178);
     hp.Wheel(-1);
     hp.KeyDown(VK_NEXT);
     hp.KeyUp(VK_NEXT);
@@ -132,13 +149,33 @@ TEST_F(PageViewerTest, ScrollInputsActOnlyWhileTheViewingAreaIsShown) {
     hp.Advance(300);
     EXPECT_FALSE(Form().Timer1.Enabled());
     hp.KeyUp(VK_DOWN);
-    EXPECT_EQ(PageTop(), 0);
-    EXPECT_EQ(ThumbTop(), 186); // not even the thumb was placed
-
-    OnProgram([&] { Form().Panel2->Show(); });
-    hp.Wheel(1); // already at the top: only the thumb moves
-    EXPECT_EQ(PageTop(), 0);
+    EXPECT_EQ(PageTop(), -60);
     EXPECT_EQ(ThumbTop(), 178);
+
+    // The INFO word hides what the sections showed and brings the page back from its top.
+    hp.MoveMouse(196, 192); // the category
+    hp.Press();
+    hp.Release();
+    ASSERT_TRUE(Form().Image23->Visible());
+    ASSERT_TRUE(Form().Label2->Visible());
+    ClickWord(500);
+    EXPECT_FALSE(Form().Image23->Visible());
+    EXPECT_FALSE(Form().Label2->Visible());
+    EXPECT_TRUE(Form().Panel2->Visible());
+    EXPECT_EQ(PageTop(), 0);
+    ExpectPageShownAt(0);
+
+    ClickWord(440);
+    hp.MoveMouse(196, 192);
+    hp.Press();
+    hp.Release();
+    hp.MoveMouse(870, 200); // the picture
+    hp.Press();
+    hp.Release();
+    ASSERT_TRUE(Form().Image8->Visible());
+    ClickWord(500);
+    EXPECT_FALSE(Form().Image8->Visible());
+    EXPECT_TRUE(Form().Panel2->Visible());
 }
 
 TEST_F(PageViewerTest, WheelPlacesTheThumbEvenWithoutAPage) {
@@ -325,8 +362,10 @@ TEST_F(PageViewerTest, ArrowScrollGoesOnBehindAHiddenViewingArea) {
     hp.KeyDown(VK_DOWN);
     hp.Advance(100);
     ASSERT_EQ(PageTop(), -1);
-    // The viewing area goes away while the key is held (a section opening): the scroll goes on.
-    OnProgram([&] { Form().Panel2->Hide(); });
+    // HIRES opens while the key is held: the hidden page and the thumb go on moving.
+    ClickWord(440);
+    ASSERT_FALSE(Form().Panel2->Visible());
+    ASSERT_EQ(ThumbTop(), 178);
     hp.Advance(200);
     EXPECT_EQ(PageTop(), -6);
     EXPECT_EQ(ThumbTop(), 178 + 3); // 6 / 1000 * 434 = 2.6
@@ -343,19 +382,13 @@ TEST_P(InfoWordTest, ShowsTheInfoPageFromItsTopOrReportsItMissing) {
     hp.Wheel(-3);
     ASSERT_EQ(PageTop(), -180);
     ASSERT_EQ(ThumbTop(), 256);
-    OnProgram([&] { Form().Image8->Show(); }); // a picture box left from HIRES
     const std::string path = dir.Path() + "quartzwell.png";
     if (missing)
         std::filesystem::remove(path);
 
-    hp.MoveMouse(500, 166); // lights the INFO word
-    ASSERT_TRUE(Form().Image5->Visible());
-    hp.Click(500, 166);
+    ClickWord(500);
 
     EXPECT_EQ(State().CurrentSection, SectionInfo);
-    EXPECT_FALSE(Form().Image8->Visible());
-    EXPECT_FALSE(Form().Image23->Visible());
-    EXPECT_FALSE(Form().Label2->Visible());
     EXPECT_TRUE(Form().Panel2->Visible());
     // Either way the earlier page stands at its top.
     EXPECT_EQ(PageTop(), 0);

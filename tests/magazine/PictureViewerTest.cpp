@@ -32,6 +32,8 @@ struct Probe {
     int y;
 };
 constexpr int kNothing = -1;
+constexpr int kListTop = 194; // the file list's first line, 13 rows each
+constexpr int kListPitch = 13;
 
 class PictureViewerTest : public MagazineFixture {
 protected:
@@ -49,19 +51,33 @@ protected:
         ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
     }
 
-    // Opens the category and shows file `index` as the file list does for a HIRES file.
-    void OpenPicture(int index) {
-        OnProgram([&] {
-            TForm1& f = Form();
-            f.Panel2->Hide();
-            State().CurrentSection = SectionHires;
-            f.DirectoryListBox2.SetDirectory(dir.Path() + "MAG/HIRES/shots");
-            f.FileListBox1.ApplyFilePath(f.DirectoryListBox2.Directory());
-            f.Image23->Hide();
-            f.ShowPicture(f.DirectoryListBox2.Directory() + "/" + f.FileListBox1.Items()[index]);
-            State().SelectedFile = index;
-        });
-        background = hp.Screenshot();
+    // As a reader does: the HIRES word, the first category, then the name on list line `line`.
+    void OpenPicture(int line) {
+        hp.MoveMouse(440, 166);
+        hp.Click(440, 166);
+        hp.MoveMouse(196, 192);
+        hp.Press();
+        hp.Release();
+        hp.MoveMouse(870, kListTop + kListPitch * line + 6);
+        hp.Press();
+        hp.Release();
+        ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
+        ASSERT_EQ(State().SelectedFile, line);
+    }
+
+    // The file list's lines that carry the red highlight.
+    std::vector<int> RedLines() {
+        std::vector<int> lines;
+        for (int line = 0; line < 12; ++line) {
+            int red = 0;
+            // Rows 1..12 of the line: its first row may hold the line above's extra red row.
+            for (int y = 1; y < kListPitch; ++y)
+                for (int x = 868; x < 985; ++x)
+                    red += (hp.PixelAt(x, kListTop + kListPitch * line + y) & 0xFFFFFF) == 0xFF0000;
+            if (red > 10)
+                lines.push_back(line);
+        }
+        return lines;
     }
 
     void ExpectProbes(const std::vector<Probe>& probes) {
@@ -87,8 +103,6 @@ protected:
         EXPECT_FALSE(box.AutoSize());
         EXPECT_FALSE(box.Stretch());
     }
-
-    Framebuffer background;
 };
 
 TEST_F(PictureViewerTest, FitsEachPictureToTheBoxAndStepsWithWrap) {
@@ -157,8 +171,39 @@ TEST_F(PictureViewerTest, FitsEachPictureToTheBoxAndStepsWithWrap) {
         ExpectBox();
         EXPECT_EQ(Form().Image8->Center(), s.center);
         ExpectProbes(s.probes);
+        EXPECT_EQ(RedLines(), std::vector<int>{s.selected}); // the highlight follows
     }
 }
+
+// Either side alone, short of the box, switches Center on for a first picture.
+struct FirstPictureCase {
+    int width;
+    int height;
+    std::vector<Probe> probes;
+};
+
+class FirstPictureTest : public PictureViewerTest,
+                         public ::testing::WithParamInterface<FirstPictureCase> {};
+
+TEST_P(FirstPictureTest, OneShortSideCentresThePicture) {
+    WritePicture("a.png", GetParam().width, GetParam().height);
+    StartMagazine();
+    OpenPicture(0);
+    ExpectBox();
+    EXPECT_TRUE(Form().Image8->Center());
+    ExpectProbes(GetParam().probes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FirstPictureTest,
+    ::testing::Values(
+        // Width cut to 640, height raised: drawn at -30,86.
+        FirstPictureCase{700, 300, {{176, 262, 30, 0}, {176, 261, kNothing, 0}}},
+        // Width raised, height cut to 473: drawn at 20,-13.
+        FirstPictureCase{600, 500, {{196, 176, 0, 13}, {195, 176, kNothing, 0}}}),
+    [](const auto& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
 
 TEST_F(PictureViewerTest, SpaceShowsTheFileAsItIsNowOnDisk) {
     WritePicture("a.png", 320, 240);
@@ -284,11 +329,13 @@ TEST_P(FullScreenTest, ShowsItsOwnCopyCentredOnBlack) {
     EXPECT_EQ(full.Picture().Width(), c.width);
     expectView();
 
-    // A click on the picture closes the view and uncovers the stepped box.
+    // A click on the picture closes the view and uncovers the stepped box, and the highlight
+    // on the stepped file's line.
     hp.Click(500, 400);
     EXPECT_FALSE(Form().Panel1->Visible());
     ExpectBox();
     ExpectProbes({{336, 292, 0, 0}, {655, 531, 319, 239}});
+    EXPECT_EQ(RedLines(), std::vector<int>{1});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,6 +357,7 @@ TEST_F(PictureViewerTest, BoxOpensNoFullScreenViewOutsideHires) {
     WritePicture("a.png", 800, 600);
     StartMagazine();
     OpenPicture(0);
+    // No reader's road leaves the box shown outside HIRES; the section is set directly.
     OnProgram([&] { State().CurrentSection = SectionAscii; });
     hp.Click(500, 400);
     EXPECT_FALSE(Form().Panel1->Visible());

@@ -1,0 +1,50 @@
+// Starting one playlist entry: stop the current channel, open the file as an MP3 stream or a
+// module, note its length and start tick, and write the title line.
+#include "app/Form1.h"
+#include "audio/Bass.h"
+#include "player/TrackFacts.h"
+#include "state/MagazineState.h"
+#include "system/Platform.h"
+
+namespace qw {
+
+void TForm1::PlayTrack(int index) {
+    MagazineState& m = Magazine;
+    // An empty playlist has no entry to start; the title line stays as it is.
+    if (m.MusicCount == 0)
+        return;
+    if (m.IsStream)
+        BASS_ChannelStop(m.StreamHandle);
+    else
+        BASS_ChannelStop(m.MusicHandle);
+
+    const std::string& path = m.MusicItems[size_t(index)].Path;
+    const std::string& category = m.MusicItems[size_t(m.CurrentTrack)].Category;
+    if (player::IsMp3Path(path)) {
+        m.IsStream = true;
+        m.StreamHandle = BASS_StreamCreateFile(false, path.c_str(), 0, 0, 0);
+        BASS_ChannelPlay(m.StreamHandle, true);
+        m.TrackLengthMs = player::TruncatedMilliseconds(
+            BASS_ChannelBytes2Seconds(m.StreamHandle, BASS_StreamGetLength(m.StreamHandle)));
+        std::string title = player::Id3v1Title(BASS_StreamGetTags(m.StreamHandle, BASS_TAG_ID3));
+        Label3->SetCaption(category + " - " + title);
+    } else {
+        m.IsStream = false;
+        m.MusicHandle =
+            BASS_MusicLoad(false, path.c_str(), 0, 0,
+                           BASS_MUSIC_RAMP | BASS_MUSIC_CALCLEN | BASS_MUSIC_NONINTER, 0);
+        BASS_ChannelPlay(m.MusicHandle, true);
+        QWORD lengthBytes = BASS_MusicGetLength(m.MusicHandle, true);
+        m.TrackLengthMs =
+            player::TruncatedMilliseconds(BASS_ChannelBytes2Seconds(m.MusicHandle, lengthBytes));
+        const char* name = BASS_MusicGetName(m.MusicHandle);
+        Label3->SetCaption(category + " - " + (name ? name : ""));
+    }
+
+    // Taken once the track runs and its facts are read.
+    m.TrackStartTick = GetTickCount();
+    // The label has sized itself to the new text; centre it on x = 524.
+    Label3->SetLeft(524 - Label3->Width() / 2);
+}
+
+} // namespace qw

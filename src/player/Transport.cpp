@@ -1,0 +1,96 @@
+// The player bar: Previous, Play, Pause/resume, Stop, Next, the repeat spot, and the watch that
+// moves on when the current track's time is up.
+#include "app/Form1.h"
+#include "audio/Bass.h"
+#include "state/MagazineState.h"
+#include "system/Platform.h"
+
+namespace qw {
+
+namespace {
+
+// The channel the buttons act on: the stream while an MP3 plays, else the module.
+HCHANNEL CurrentHandle() {
+    return Magazine.IsStream ? Magazine.StreamHandle : Magazine.MusicHandle;
+}
+
+} // namespace
+
+void TForm1::Image10Click(TObject*) {
+    MagazineState& m = Magazine;
+    if (m.MusicCount == 0)
+        return;
+    m.CurrentTrack = m.CurrentTrack - 1;
+    if (m.CurrentTrack < 0)
+        m.CurrentTrack = m.MusicCount - 1;
+    PlayTrack(m.CurrentTrack);
+}
+
+void TForm1::Image11Click(TObject*) {
+    Magazine.AutoAdvance = true;
+    BASS_ChannelPlay(CurrentHandle(), true);
+}
+
+void TForm1::Image12Click(TObject*) {
+    MagazineState& m = Magazine;
+    if (BASS_ChannelIsActive(CurrentHandle()) == BASS_ACTIVE_PAUSED) {
+        m.TrackStartTick = GetTickCount();
+        BASS_ChannelPlay(CurrentHandle(), false);
+        m.Paused = false;
+    } else {
+        // Also taken on a stopped track, which then never reports paused: each press subtracts
+        // the time since the start tick again.
+        m.Paused = true;
+        BASS_ChannelPause(CurrentHandle());
+        m.TrackLengthMs = m.TrackLengthMs - (GetTickCount() - m.TrackStartTick);
+    }
+}
+
+void TForm1::Image13Click(TObject*) {
+    Magazine.AutoAdvance = false;
+    BASS_ChannelStop(CurrentHandle());
+}
+
+void TForm1::Image14Click(TObject*) {
+    MagazineState& m = Magazine;
+    if (m.MusicCount == 0)
+        return;
+    m.CurrentTrack = m.CurrentTrack + 1;
+    if (m.CurrentTrack == m.MusicCount)
+        m.CurrentTrack = 0;
+    PlayTrack(m.CurrentTrack);
+}
+
+void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
+    // Both ends count, so the spot is one column and one row larger than Image15 itself.
+    if (Image15->Left() <= x && x <= Image15->Left() + Image15->Width() && Image15->Top() <= y &&
+        y <= Image15->Top() + Image15->Height()) {
+        Magazine.RepeatTrack = true;
+        Image15->Show();
+    }
+}
+
+void TForm1::Image15Click(TObject*) {
+    Magazine.RepeatTrack = false;
+    Image15->Hide();
+}
+
+void TForm1::Timer2Timer(TObject*) {
+    MagazineState& m = Magazine;
+    if (m.MusicCount == 0)
+        return;
+    if (!m.AutoAdvance || m.Paused)
+        return;
+    uint32_t elapsed = GetTickCount() - m.TrackStartTick;
+    if (elapsed < m.TrackLengthMs)
+        return;
+    if (m.RepeatTrack) {
+        // The remaining length stays: after a pause the repeat ends that much early.
+        BASS_ChannelPlay(CurrentHandle(), true);
+        m.TrackStartTick = GetTickCount();
+    } else {
+        Image14Click(Image14);
+    }
+}
+
+} // namespace qw

@@ -1,0 +1,318 @@
+// The player bar and the end-of-track watch, driven by pointer input and the virtual clock on the
+// real main window. Track lengths are exact: modules of whole 20 ms ticks.
+#include "support/MagazineFixture.h"
+#include "support/ModuleFiles.h"
+
+#include "audio/Bass.h"
+#include "skin/Form2.h"
+#include "toolkit/MessageDialog.h"
+
+#include <algorithm>
+
+using namespace qw;
+using namespace qw::testing;
+
+namespace {
+
+class PlayerTransportTest : public MagazineFixture {
+protected:
+    // Writes one category "chip" of modules "0.mod", "1.mod"... lasting lengthsMs, starts the
+    // magazine and steps with Next to entry `first`.
+    void StartWith(std::initializer_list<uint32_t> lengthsMs, int first = 0) {
+        WriteInfoPage();
+        int i = 0;
+        for (uint32_t ms : lengthsMs) {
+            std::string name = std::to_string(i++);
+            dir.Write("MAG/MUSIC/chip/" + name + ".mod", MakeModule("Track " + name, ms));
+        }
+        Start();
+        ASSERT_EQ(session.TopDialog(), nullptr);
+        ASSERT_EQ(State().MusicCount, int(lengthsMs.size()));
+        while (State().CurrentTrack != first)
+            Next();
+        ASSERT_EQ(State().TrackStartTick, hp.TickCount());
+    }
+
+    // Lights a player button with a move over the background, then clicks it.
+    void ClickButton(TImage* button) {
+        int x = button->Left() + button->Width() / 2;
+        int y = button->Top() + button->Height() / 2;
+        hp.MoveMouse(x, y);
+        ASSERT_TRUE(button->Visible());
+        hp.Click(x, y);
+    }
+    void Previous() { ClickButton(Form().Image10); }
+    void Play() { ClickButton(Form().Image11); }
+    void Pause() { ClickButton(Form().Image12); }
+    void Stop() { ClickButton(Form().Image13); }
+    void Next() { ClickButton(Form().Image14); }
+
+    DWORD CurrentHandle() { return State().IsStream ? State().StreamHandle : State().MusicHandle; }
+    DWORD ActiveState() {
+        DWORD state = 0xFFFF;
+        DWORD handle = CurrentHandle();
+        OnProgram([&] { state = BASS_ChannelIsActive(handle); });
+        return state;
+    }
+
+    // Moves the clock on with the decoders kept ahead, so that what the device plays does not
+    // depend on when the decoding thread runs. Returns whether anything non-silent was played.
+    bool Listen(uint32_t ms) {
+        size_t from = hp.CapturedAudio().size();
+        for (uint32_t done = 0; done < ms; done += std::min<uint32_t>(ms - done, 200)) {
+            audio::FillDecodeAheadForTesting();
+            hp.Advance(std::min<uint32_t>(ms - done, 200));
+        }
+        std::vector<int16_t> heard = hp.CapturedAudio();
+        return std::any_of(heard.begin() + long(from), heard.end(),
+                           [](int16_t s) { return s != 0; });
+    }
+    // The start tick relative to `since`, after the clock has moved on.
+    uint32_t StartedAfter(uint32_t since) { return State().TrackStartTick - since; }
+};
+
+TEST_F(PlayerTransportTest, NextAndPreviousWrapAroundThePlaylist) {
+    StartWith({1000, 1000, 1000, 1000, 1000}, 4);
+    ASSERT_EQ(Form().Label3->Caption(), "chip - Track 4");
+    Next();
+    EXPECT_EQ(State().CurrentTrack, 0);
+    EXPECT_EQ(Form().Label3->Caption(), "chip - Track 0");
+    Previous();
+    EXPECT_EQ(State().CurrentTrack, 4);
+    EXPECT_EQ(Form().Label3->Caption(), "chip - Track 4");
+    Previous();
+    EXPECT_EQ(State().CurrentTrack, 3);
+}
+
+TEST_F(PlayerTransportTest, PausedTimeIsNotCountedTowardsTheEnd) {
+    StartWith({10000, 2000});
+    uint32_t start = hp.TickCount();
+    hp.Advance(4000);
+    Pause();
+    EXPECT_TRUE(State().Paused);
+    EXPECT_EQ(State().TrackLengthMs, 6000u);
+    EXPECT_EQ(ActiveState(), BASS_ACTIVE_PAUSED);
+    EXPECT_FALSE(Listen(20000)) << "a paused track is silent";
+    EXPECT_EQ(State().CurrentTrack, 0);
+    EXPECT_EQ(State().TrackStartTick, start);
+
+    Pause();
+    uint32_t resumed = hp.TickCount();
+    EXPECT_FALSE(State().Paused);
+    EXPECT_EQ(State().TrackStartTick, resumed);
+    EXPECT_EQ(ActiveState(), BASS_ACTIVE_PLAYING);
+    EXPECT_TRUE(Listen(5990));
+    EXPECT_EQ(State().CurrentTrack, 0);
+    hp.Advance(110); // the watch's first tick at or after 6000 falls in here
+    EXPECT_EQ(State().CurrentTrack, 1);
+    EXPECT_GE(StartedAfter(resumed), 6000u);
+    EXPECT_LT(StartedAfter(resumed), 6100u);
+}
+
+TEST_F(PlayerTransportTest, UnplayableEntryMovesOnAtTheFirstTick) {
+    WriteInfoPage();
+    dir.Write("MAG/MUSIC/chip/a.mod", MakeModule("Good", 2000));
+    dir.Write("MAG/MUSIC/chip/b.mod", "not a module at all");
+    Start();
+    ASSERT_EQ(State().MusicCount, 2);
+    while (State().CurrentTrack != 1)
+        Next();
+    uint32_t start = hp.TickCount();
+    EXPECT_EQ(State().MusicHandle, 0u);
+    EXPECT_EQ(State().TrackLengthMs, 0u);
+    EXPECT_EQ(Form().Label3->Caption(), "chip - ");
+    hp.Advance(100);
+    EXPECT_EQ(State().CurrentTrack, 0);
+    EXPECT_LE(StartedAfter(start), 100u);
+    EXPECT_NE(State().MusicHandle, 0u);
+}
+
+TEST_F(PlayerTransportTest, RepeatRestartsWithTheLengthLeftAtThePause) {
+    StartWith({2000, 1000});
+    hp.Advance(500);
+    Pause();
+    hp.Advance(1000);
+    Pause();
+    ASSERT_EQ(State().TrackLengthMs, 1500u);
+    uint32_t resumed = hp.TickCount();
+    hp.MoveMouse(637, 741);
+    hp.Press(mbRight);
+    hp.Release(mbRight);
+    ASSERT_TRUE(State().RepeatTrack);
+    DWORD handle = CurrentHandle();
+
+    hp.Advance(1490);
+    EXPECT_EQ(State().TrackStartTick, resumed);
+    hp.Advance(110);
+    uint32_t restarted = State().TrackStartTick;
+    EXPECT_GE(restarted - resumed, 1500u);
+    EXPECT_LT(restarted - resumed, 1600u);
+    EXPECT_EQ(State().CurrentTrack, 0);
+    EXPECT_EQ(CurrentHandle(), handle) << "the same channel, from its start";
+    EXPECT_EQ(State().TrackLengthMs, 1500u);
+    EXPECT_TRUE(Listen(1000));
+    EXPECT_EQ(ActiveState(), BASS_ACTIVE_PLAYING);
+    // Again after 1500 ms, not the track's 2000.
+    hp.Advance(600);
+    EXPECT_GE(State().TrackStartTick - restarted, 1500u);
+    EXPECT_LT(State().TrackStartTick - restarted, 1600u);
+    EXPECT_EQ(State().CurrentTrack, 0);
+}
+
+TEST_F(PlayerTransportTest, AfterStopNothingMovesOnUntilPlay) {
+    StartWith({2000, 2000, 2000});
+    uint32_t start = hp.TickCount();
+    hp.Advance(500);
+    Stop();
+    EXPECT_FALSE(State().AutoAdvance);
+    EXPECT_EQ(ActiveState(), BASS_ACTIVE_STOPPED);
+    EXPECT_FALSE(Listen(5000));
+    EXPECT_EQ(State().CurrentTrack, 0);
+
+    // Next starts a track but does not set the player moving on again.
+    Next();
+    EXPECT_FALSE(State().AutoAdvance);
+    EXPECT_TRUE(Listen(2500));
+    EXPECT_EQ(State().CurrentTrack, 1);
+    EXPECT_EQ(ActiveState(), BASS_ACTIVE_STOPPED) << "played to its end";
+
+    // Play starts it again from its beginning but counts from its old start tick: its time is
+    // long up, so the watch moves on at the next tick.
+    start = State().TrackStartTick;
+    Play();
+    EXPECT_TRUE(State().AutoAdvance);
+    EXPECT_EQ(State().TrackStartTick, start);
+    EXPECT_EQ(ActiveState(), BASS_ACTIVE_PLAYING);
+    uint32_t pressed = hp.TickCount();
+    hp.Advance(100);
+    EXPECT_EQ(State().CurrentTrack, 2);
+    EXPECT_LE(State().TrackStartTick - pressed, 100u);
+}
+
+TEST_F(PlayerTransportTest, StopThenPlayEndsTheReplayedTrackAtTheOldTime) {
+    StartWith({2000, 2000});
+    uint32_t start = hp.TickCount();
+    hp.Advance(500);
+    Stop();
+    hp.Advance(1000);
+    Play();
+    EXPECT_TRUE(Listen(390));
+    EXPECT_EQ(State().CurrentTrack, 0);
+    hp.Advance(200);
+    EXPECT_EQ(State().CurrentTrack, 1);
+    EXPECT_GE(StartedAfter(start), 2000u);
+    EXPECT_LT(StartedAfter(start), 2100u);
+}
+
+TEST_F(PlayerTransportTest, PauseOnAStoppedTrackNeverResumes) {
+    StartWith({2000, 2000});
+    hp.Advance(500);
+    Stop();
+    Pause();
+    EXPECT_TRUE(State().Paused);
+    EXPECT_EQ(State().TrackLengthMs, 1500u);
+    hp.Advance(1000);
+    Pause();
+    EXPECT_TRUE(State().Paused);
+    EXPECT_EQ(State().TrackLengthMs, 0u); // 1500 - 1500: the time since the start, again
+    hp.Advance(1000);
+    Pause();
+    EXPECT_TRUE(State().Paused);
+    EXPECT_EQ(State().TrackLengthMs, uint32_t(0 - 2500u)) << "wraps below zero";
+    EXPECT_EQ(ActiveState(), BASS_ACTIVE_STOPPED);
+    // Play sets the player moving on, but the pause still holds the watch.
+    Play();
+    EXPECT_TRUE(State().Paused);
+    EXPECT_EQ(ActiveState(), BASS_ACTIVE_PLAYING);
+    hp.Advance(5000);
+    EXPECT_EQ(State().CurrentTrack, 0);
+}
+
+TEST_F(PlayerTransportTest, TrackStartedWhilePausedIsWatchedOnlyAfterTwoPauses) {
+    StartWith({2000, 1000, 1000});
+    hp.Advance(500);
+    Pause();
+    Next();
+    EXPECT_TRUE(State().Paused);
+    EXPECT_TRUE(Listen(300)) << "the new track plays";
+    EXPECT_EQ(State().TrackLengthMs, 1000u);
+    hp.Advance(2000);
+    EXPECT_EQ(State().CurrentTrack, 1);
+    Pause(); // the track has ended: a stopped channel takes the pause branch again
+    EXPECT_TRUE(State().Paused);
+    Previous();
+    Pause();
+    ASSERT_EQ(ActiveState(), BASS_ACTIVE_PAUSED);
+    Pause();
+    EXPECT_FALSE(State().Paused);
+    hp.Advance(2100);
+    EXPECT_EQ(State().CurrentTrack, 1);
+}
+
+TEST_F(PlayerTransportTest, RepeatSpotTakesAnyButtonOnItsEdgesToo) {
+    StartWith({2000});
+    TImage& indicator = *Form().Image15;
+    struct Press {
+        Point at;
+        MouseButton button;
+        bool on;
+    };
+    const Press presses[] = {
+        {{637, 741}, mbRight, true},  // bottom-right corner, one beyond the picture
+        {{621, 711}, mbMiddle, true}, // top-left corner
+        {{630, 725}, mbLeft, true},   {{638, 741}, mbLeft, false},
+        {{637, 742}, mbRight, false}, {{630, 710}, mbLeft, false},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(::testing::Message() << p.at.x << "," << p.at.y);
+        if (indicator.Visible()) {
+            hp.Click(625, 720); // repeat off
+            ASSERT_FALSE(State().RepeatTrack);
+            ASSERT_FALSE(indicator.Visible());
+        }
+        hp.MoveMouse(p.at.x, p.at.y);
+        hp.Press(p.button);
+        hp.Release(p.button);
+        EXPECT_EQ(State().RepeatTrack, p.on);
+        EXPECT_EQ(indicator.Visible(), p.on);
+    }
+
+    // On the visible indicator only a click turns it off: not a right press.
+    hp.MoveMouse(637, 741);
+    hp.Press(mbLeft);
+    hp.Release(mbLeft);
+    ASSERT_TRUE(indicator.Visible());
+    hp.MoveMouse(625, 720);
+    hp.Press(mbRight);
+    hp.Release(mbRight);
+    EXPECT_TRUE(State().RepeatTrack);
+    EXPECT_TRUE(indicator.Visible());
+    // Its extra column and row still reach the background, which leaves repeat on.
+    hp.Click(637, 730);
+    EXPECT_TRUE(State().RepeatTrack);
+    hp.Click(625, 720);
+    EXPECT_FALSE(State().RepeatTrack);
+    EXPECT_FALSE(indicator.Visible());
+}
+
+TEST_F(PlayerTransportTest, MusicMovesOnWhileTheAboutBoxOrAMessageIsOpen) {
+    StartWith({1000, 1000, 1000});
+    hp.MoveMouse(50, 640);
+    hp.Click(50, 640);
+    ASSERT_TRUE(State().Form2->Visible());
+    EXPECT_TRUE(Listen(1100));
+    EXPECT_EQ(State().CurrentTrack, 1);
+    EXPECT_TRUE(Listen(500)) << "the next track is heard";
+    hp.Click(300, 300);
+    ASSERT_FALSE(State().Form2->Visible());
+
+    OnProgram([] { ShowMessage("busy"); });
+    ASSERT_EQ(session.TopDialogText(), "busy");
+    EXPECT_TRUE(Listen(600));
+    EXPECT_EQ(State().CurrentTrack, 2);
+    EXPECT_TRUE(Listen(500));
+    session.CloseDialog();
+    EXPECT_EQ(session.TopDialog(), nullptr);
+}
+
+} // namespace
