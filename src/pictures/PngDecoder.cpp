@@ -85,8 +85,19 @@ public:
         int bitDepth = 0, colorType = 0;
         png_get_IHDR(m_png, m_info, &width, &height, &bitDepth, &colorType, nullptr, nullptr,
                      nullptr);
-        mayHaveAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
-                       png_get_valid(m_png, m_info, PNG_INFO_tRNS) != 0;
+        bool transparentKey = png_get_valid(m_png, m_info, PNG_INFO_tRNS) != 0;
+        mayHaveAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparentKey;
+        // The common 8-bit true-colour rows are swizzled by our own loop, which the compiler
+        // vectorises; libpng's filler and BGR transforms walk them byte by byte.
+        if (bitDepth == 8 && !transparentKey &&
+            png_get_interlace_type(m_png, m_info) == PNG_INTERLACE_NONE &&
+            (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA)) {
+            m_storedChannels = colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+            png_read_update_info(m_png, m_info);
+            if (png_get_rowbytes(m_png, m_info) != size_t(width) * m_storedChannels)
+                png_error(m_png, "unsupported pixel layout");
+            return true;
+        }
         png_set_expand(m_png);
         png_set_scale_16(m_png);
         png_set_gray_to_rgb(m_png);
@@ -116,9 +127,15 @@ public:
     bool AppendRows(Raster& raster, std::vector<uint32_t>& row) {
         if (setjmp(png_jmpbuf(m_png)))
             return false;
+        auto* bytes = reinterpret_cast<png_bytep>(row.data());
         for (int y = 0; y < raster.height; ++y) {
-            png_read_row(m_png, reinterpret_cast<png_bytep>(row.data()), nullptr);
-            raster.pixels.insert(raster.pixels.end(), row.begin(), row.end());
+            png_read_row(m_png, bytes, nullptr);
+            if (m_storedChannels == 3)
+                AppendRgb(raster, bytes);
+            else if (m_storedChannels == 4)
+                AppendRgba(raster, bytes);
+            else
+                raster.pixels.insert(raster.pixels.end(), row.begin(), row.end());
         }
         return true;
     }
@@ -126,6 +143,23 @@ public:
     const char* Message() const { return m_input.message; }
 
 private:
+    static void AppendRgb(Raster& raster, const uint8_t* rgb) {
+        size_t first = raster.pixels.size(), width = size_t(raster.width);
+        raster.pixels.resize(first + width);
+        uint32_t* out = raster.pixels.data() + first;
+        for (size_t x = 0; x < width; ++x, rgb += 3)
+            out[x] = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    }
+    static void AppendRgba(Raster& raster, const uint8_t* rgba) {
+        size_t first = raster.pixels.size(), width = size_t(raster.width);
+        raster.pixels.resize(first + width);
+        uint32_t* out = raster.pixels.data() + first;
+        for (size_t x = 0; x < width; ++x, rgba += 4)
+            out[x] = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 |
+                     rgba[2];
+    }
+
+    int m_storedChannels = 0; // 3 or 4 when rows are read as stored and swizzled here
     PngInput m_input;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
