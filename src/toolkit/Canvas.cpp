@@ -4,6 +4,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/Control.h"
 #include "toolkit/Drawing.h"
+#include "toolkit/Form.h"
 
 namespace qw {
 
@@ -50,12 +51,43 @@ int ScreenCanvas::Height() const {
     return m_control.Height();
 }
 
+namespace {
+
+// Whether a window lies over `control` at screen point p: a visible windowed control above it
+// inside one of its parents (a windowed sibling covers every non-windowed one, and windowed
+// siblings stack in creation order), or a shown top-level window above its form. A control's
+// canvas draws on its window's surface, so what such a window shows there is out of reach.
+bool CoveredByWindow(const TControl& control, Point p) {
+    for (const TControl* c = &control; c->Parent(); c = c->Parent()) {
+        bool above = !c->IsWindowed();
+        for (const auto& sibling : c->Parent()->Children()) {
+            if (sibling.get() == c) {
+                above = true;
+                continue;
+            }
+            if (above && sibling->IsWindowed() && sibling->Visible() &&
+                sibling->ScreenRect().Contains(p))
+                return true;
+        }
+    }
+    bool above = false;
+    for (const TForm* form : Application->ShownForms()) {
+        if (above && form->ScreenRect().Contains(p))
+            return true;
+        above = above || form == control.Form();
+    }
+    return false;
+}
+
+} // namespace
+
 bool ScreenCanvas::ToScreen(int x, int y, Point& screen) const {
     if (!Application || x < 0 || y < 0 || x >= m_control.Width() || y >= m_control.Height())
         return false;
     Rect r = m_control.ScreenRect();
     screen = {r.left + x, r.top + y};
-    return screen.x >= 0 && screen.y >= 0 && screen.x < kScreenWidth && screen.y < kScreenHeight;
+    return screen.x >= 0 && screen.y >= 0 && screen.x < kScreenWidth && screen.y < kScreenHeight &&
+           !CoveredByWindow(m_control, screen);
 }
 
 TColor ScreenCanvas::Pixel(int x, int y) const {

@@ -38,7 +38,8 @@ private:
 };
 
 // The canvas of a control as the screen shows it: reads and writes go to the screen image
-// within the control's rectangle, and last until that area is next recomposed.
+// within the control's rectangle, and last until that area is next recomposed. Where a window
+// lies over the control, reads give CLR_INVALID and writes do nothing.
 class ScreenCanvas : public TCanvas {
 public:
     explicit ScreenCanvas(const TControl& control) : m_control(control) {}

@@ -328,6 +328,8 @@ TEST_P(FullScreenTest, ShowsItsOwnCopyCentredOnBlack) {
     EXPECT_EQ(Form().Image8->Picture().Width(), 320);
     EXPECT_EQ(full.Picture().Width(), c.width);
     expectView();
+    // The highlight drawn behind the view stays behind it: no red on the full-screen picture.
+    EXPECT_EQ(RedLines(), std::vector<int>{});
 
     // A click on the picture closes the view and uncovers the stepped box, and the highlight
     // on the stepped file's line.
