@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 // --- Allocation count: every malloc (C and C++) made while t_counting is set on that thread.
@@ -67,8 +69,50 @@ std::string CorpusFile(const char* name) {
     return fs::exists(path) ? path.string() : std::string();
 }
 
+// A 30-second 320 kbit/s MP3 of a chord with a little noise, encoded once by lame: a stream
+// long enough that restarts at its end (which throw away what was decoded ahead) stay rare, as
+// in real listening. Without lame the short test fixture stands in.
 std::string Mp3Fixture() {
-    return std::string(QW_SOURCE_DIR) + "/tests/audio/fixtures/tone_44k_320k.mp3";
+    static const std::string path = [] {
+        std::string fixture =
+            std::string(QW_SOURCE_DIR) + "/tests/audio/fixtures/tone_44k_320k.mp3";
+        fs::path folder =
+            fs::temp_directory_path() / ("qw-bench-audio-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        std::string wav = (folder / "chord.wav").string(), mp3 = (folder / "chord.mp3").string();
+        constexpr uint32_t kRate = 44100, kFrames = kRate * 30;
+        std::ofstream out(wav, std::ios::binary);
+        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + kFrames * 4);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(2);
+        u32(kRate);
+        u32(kRate * 4);
+        u16(4);
+        u16(16);
+        out.write("data", 4);
+        u32(kFrames * 4);
+        uint32_t noise = 12345;
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            double t = double(i) / kRate;
+            double chord = std::sin(2 * M_PI * 220 * t) + std::sin(2 * M_PI * 277.2 * t) +
+                           std::sin(2 * M_PI * 329.6 * t);
+            noise = noise * 1664525u + 1013904223u;
+            double hiss = (double(noise >> 16) / 65536.0 - 0.5) * 0.2;
+            u16(uint16_t(int16_t(6000 * chord + 3000 * hiss)));
+            u16(uint16_t(int16_t(6000 * chord - 3000 * hiss)));
+        }
+        out.close();
+        std::string command = "lame --quiet -b 320 '" + wav + "' '" + mp3 + "' 2>/dev/null";
+        bool encoded = std::system(command.c_str()) == 0 && fs::exists(mp3);
+        fs::remove(wav);
+        return encoded ? mp3 : fixture;
+    }();
+    return path;
 }
 
 std::vector<uint8_t> Bytes(const std::string& path) {
