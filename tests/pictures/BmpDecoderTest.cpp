@@ -1,5 +1,6 @@
 // Bitmap files built byte by byte: every depth and header kind, run-length streams, and the
 // checks that keep a damaged file from being read past its end.
+#include "DecodeAs.h"
 #include "WindowsFixtures.h"
 #include "pictures/PictureLoader.h"
 #include "system/Exception.h"
@@ -12,16 +13,11 @@ namespace {
 using namespace test;
 
 Raster Decode(const std::vector<uint8_t>& bytes) {
-    return DecodePicture(bytes, PictureFormat::Bitmap).raster;
+    return DecodeAs(bytes, PictureFormat::Bitmap);
 }
 
 std::string FailureOf(const std::vector<uint8_t>& bytes) {
-    try {
-        Decode(bytes);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(decoded)";
+    return FailureAs(bytes, PictureFormat::Bitmap);
 }
 
 DibSpec Spec(int width, int height, int bitCount, std::vector<std::vector<uint8_t>> rows,

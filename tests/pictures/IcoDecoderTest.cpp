@@ -1,5 +1,6 @@
 // Icon files built byte by byte: which image of the directory is shown, and where its
 // transparency comes from.
+#include "DecodeAs.h"
 #include "PngFixtures.h"
 #include "WindowsFixtures.h"
 #include "pictures/PictureLoader.h"
@@ -14,16 +15,11 @@ namespace {
 using namespace test;
 
 Raster Decode(const std::vector<uint8_t>& bytes) {
-    return DecodePicture(bytes, PictureFormat::Icon).raster;
+    return DecodeAs(bytes, PictureFormat::Icon);
 }
 
 std::string FailureOf(const std::vector<uint8_t>& bytes) {
-    try {
-        Decode(bytes);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(decoded)";
+    return FailureAs(bytes, PictureFormat::Icon);
 }
 
 // A bitmap image of one colour (4 bits, palette of that colour and black) whose AND mask is

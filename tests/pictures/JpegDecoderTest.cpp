@@ -1,5 +1,6 @@
 // JPEG pictures encoded by the test with libjpeg: colour spaces, progressive scans, and the
 // failures that must not come back as a half-grey picture.
+#include "DecodeAs.h"
 #include "JpegFixtures.h"
 #include "pictures/PictureLoader.h"
 #include "system/Exception.h"
@@ -17,18 +18,11 @@ namespace {
 using namespace test;
 
 Raster Decode(const std::vector<uint8_t>& bytes) {
-    LoadedPicture picture = DecodePicture(bytes, PictureFormat::Jpeg);
-    EXPECT_EQ(picture.format, PictureFormat::Jpeg);
-    return picture.raster;
+    return DecodeAs(bytes, PictureFormat::Jpeg);
 }
 
 std::string FailureOf(const std::vector<uint8_t>& bytes) {
-    try {
-        Decode(bytes);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(decoded)";
+    return FailureAs(bytes, PictureFormat::Jpeg);
 }
 
 // Each channel within `tolerance` of the expected colour (JPEG is lossy even at quality 100).

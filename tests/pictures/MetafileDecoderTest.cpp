@@ -1,5 +1,6 @@
 // Windows and enhanced metafiles written record by record: where shapes, bitmaps and text land
 // on the picture, what stays transparent, and which damage makes a file unusable.
+#include "DecodeAs.h"
 #include "WindowsFixtures.h"
 #include "pictures/PictureLoader.h"
 #include "system/Exception.h"
@@ -14,18 +15,11 @@ namespace {
 using namespace test;
 
 Raster Decode(const std::vector<uint8_t>& bytes) {
-    LoadedPicture picture = DecodePicture(bytes, PictureFormat::Metafile);
-    EXPECT_EQ(picture.format, PictureFormat::Metafile);
-    return picture.raster;
+    return DecodeAs(bytes, PictureFormat::Metafile);
 }
 
 std::string FailureOf(const std::vector<uint8_t>& bytes) {
-    try {
-        Decode(bytes);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(decoded)";
+    return FailureAs(bytes, PictureFormat::Metafile);
 }
 
 int CountPixels(const Raster& r, int left, int top, int right, int bottom,
