@@ -110,6 +110,9 @@ protected:
         dir.Write("MAG/ASCII/g/a.txt", "x");
         dir.Write("MAG/ASCII/g/b\nc\r\x7F.txt", "x");
         dir.Write("MAG/ASCII/g/d.txt", "x");
+        dir.Write("MAG/ASCII/h/a.txt", "x");
+        dir.Write("MAG/ASCII/h/b_a_name_far_wider_than_the_list_window.txt", "x");
+        dir.Write("MAG/ASCII/h/c.txt", "x");
         // The only music: an empty category.
         dir.MakeDir("MAG/MUSIC/empty");
         dir.MakeDir("MAG/HIRES/empty");
@@ -122,7 +125,8 @@ protected:
         ASSERT_EQ(session.TopDialog(), nullptr);
     }
     // Menu rows: ASCII categories, then the one picture category of HIRES.
-    static constexpr int k12 = 0, k13 = 1, k30 = 2, k100 = 3, kPages = 4, kEmpty = 5, kControl = 6;
+    static constexpr int k12 = 0, k13 = 1, k30 = 2, k100 = 3, kPages = 4, kEmpty = 5, kControl = 6,
+                         kWide = 7;
     static constexpr int kPictures = 1;
 };
 
@@ -176,6 +180,9 @@ TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
     EXPECT_EQ(State().ListTop, 0);
     hp.Release();
     EXPECT_FALSE(f.Timer4.Enabled());
+    // The marker goes only when a category of at most twelve files opens.
+    OpenAscii(k12);
+    EXPECT_FALSE(f.Image20->Visible());
 }
 
 TEST_F(ListMagazineTest, PressOnANameActsOnThatLineOnly) {
@@ -264,6 +271,35 @@ TEST_F(ListMagazineTest, ControlCharactersNeverAddLines) {
     PressLabelRow(kPitch + 3);
     EXPECT_EQ(State().SelectedFile, 1);
     ExpectRedOnlyOn(1);
+}
+
+TEST_F(ListMagazineTest, WideNameIsCutAtTheListsRightEdge) {
+    // What lies right of the list before any list is shown, to compare with afterwards.
+    ClickWord(300);
+    ASSERT_FALSE(Form().Label2->Visible());
+    auto rightOfList = [this] {
+        std::vector<uint32_t> pixels;
+        for (int y = kLabelTop; y < kLabelTop + 3 * kPitch; ++y)
+            for (int x = kLabelLeft + 115; x < 1024; ++x)
+                pixels.push_back(hp.PixelAt(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> before = rightOfList();
+
+    OpenAscii(kWide);
+    TForm1& f = Form();
+    EXPECT_EQ(f.Label2->Width(), 115);
+    EXPECT_FALSE(f.Label2->AutoSize());
+    EXPECT_EQ(f.Label2->Height(), 3 * kPitch); // three lines of the usual pitch
+    EXPECT_EQ(rightOfList(), before) << "text drawn past the list's right edge";
+    // The lines below the wide one keep their places and presses.
+    PressLabelRow(2 * kPitch + 1);
+    EXPECT_EQ(State().SelectedFile, 2);
+    ExpectRedOnlyOn(2);
+    PressLabelRow(kPitch);
+    EXPECT_EQ(State().SelectedFile, 1);
+    ExpectRedOnlyOn(1);
+    EXPECT_EQ(rightOfList(), before) << "highlight drawn past the list's right edge";
 }
 
 TEST_F(ListMagazineTest, PressOnTheBlankLineOfAnEmptyCategoryReadsAMissingName) {
