@@ -69,10 +69,14 @@ struct FontRenderer::Impl {
             g.width = int(slot->bitmap.width);
             g.rows = int(slot->bitmap.rows);
             g.coverage.resize(size_t(g.width) * g.rows);
-            for (int y = 0; y < g.rows; ++y)
+            // Faces with embedded strikes (Tahoma at small sizes) give one bit a pixel.
+            const bool mono = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+            for (int y = 0; y < g.rows; ++y) {
+                const uint8_t* row = slot->bitmap.buffer + y * slot->bitmap.pitch;
                 for (int x = 0; x < g.width; ++x)
                     g.coverage[size_t(y) * g.width + x] =
-                        slot->bitmap.buffer[y * slot->bitmap.pitch + x];
+                        mono ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
+            }
         }
         return glyphs.emplace(cp, std::move(g)).first->second;
     }

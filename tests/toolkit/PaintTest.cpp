@@ -145,6 +145,33 @@ TEST_F(PaintTest, LabelUsesWindowsMetricsForTahoma) {
     EXPECT_EQ(form->label->Width(), 0);
 }
 
+TEST_F(PaintTest, LabelGlyphsKeepTheirShape) {
+    // Tahoma's small sizes come as one-bit embedded strikes; read as bytes they smear into
+    // stripes. An "H" is mirror-symmetric with two stems of the same height.
+    Change([&] { form->label->SetCaption("H"); });
+    const int w = form->label->Width();
+    ASSERT_GT(w, 0);
+    int left = 1 << 20, right = -1;
+    for (int y = 300; y < 313; ++y)
+        for (int x = 300; x < 300 + w; ++x)
+            if (At(x, y) != kGrey) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GT(right, left);
+    auto stem = [&](int x) {
+        int n = 0;
+        for (int y = 300; y < 313; ++y)
+            n += At(x, y) != kGrey;
+        return n;
+    };
+    EXPECT_GE(stem(left), 6);
+    EXPECT_EQ(stem(left), stem(right));
+    for (int y = 300; y < 313; ++y)
+        for (int x = left; x <= right; ++x)
+            EXPECT_EQ(At(x, y) != kGrey, At(left + right - x, y) != kGrey) << x << "," << y;
+}
+
 TEST_F(PaintTest, DirectPixelWritesLastUntilTheAreaIsRecomposed) {
     Change([&] { form->label->SetCaption("WWWW"); });
     int lit = 0;
