@@ -19,6 +19,9 @@ const std::string& ProgramFolder() {
 void SetProgramFolder(const std::string& folder) {
     g_programFolder = folder;
 }
+std::string InfoPagePath() {
+    return ProgramFolder() + "quartzwell.png";
+}
 
 void SetDisplayMode(int width, int height, int refreshRate) {
     if (Platform* p = CurrentPlatform())
@@ -37,7 +40,7 @@ void TForm1::FormCreate(TObject*) {
     m.RepeatTrack = false;
     m.PageThumbDragging = false;
     // Panel2 is composed off-screen like everything else.
-    ShowPage(ProgramFolder() + "quartzwell.png");
+    ShowPage(InfoPagePath());
     m.IsStream = false;
     ScanMusicLibrary();
     m.CurrentTrack = RandomTrack(m.MusicCount);

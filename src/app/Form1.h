@@ -134,6 +134,9 @@ private:
 const std::string& ProgramFolder();
 void SetProgramFolder(const std::string& folder);
 
+// The INFO page that start-up shows: "quartzwell.png" in ProgramFolder().
+std::string InfoPagePath();
+
 // Asks the display for a full-screen mode; failure is silent.
 void SetDisplayMode(int width, int height, int refreshRate);
 

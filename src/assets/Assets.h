@@ -10,4 +10,16 @@ namespace qw::assets {
 // The bytes of the built-in file `name` (for example "background.png"); empty when there is none.
 std::span<const uint8_t> Get(std::string_view name);
 
+// A built-in PNG as the build decoded it: 0xAARRGGBB words, row-major, in read-only program data.
+struct DecodedPixels {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    std::span<const uint32_t> pixels; // empty when `name` has no decoded form
+};
+
+// The decoded form of the built-in PNG `name`, made at build time by the program's own decoder
+// from the same file that Get returns.
+DecodedPixels GetDecoded(std::string_view name);
+
 } // namespace qw::assets

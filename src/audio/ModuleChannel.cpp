@@ -5,10 +5,12 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
+#include <vector>
 
 namespace qw::audio {
 
@@ -52,6 +54,17 @@ ModuleChannel::ModuleChannel(std::span<const uint8_t> data, ModuleOptions option
 }
 
 ModuleChannel::~ModuleChannel() = default;
+
+void WarmUpModuleDecoder() noexcept {
+    // The smallest module every reader accepts: a 4-channel MOD header with one empty pattern.
+    std::vector<uint8_t> mod(1084 + 64 * 4 * 4, 0);
+    mod[950] = 1; // song length: one position, playing pattern 0
+    std::memcpy(&mod[1080], "M.K.", 4);
+    try {
+        ModuleChannel warm(mod, ModuleOptions{});
+    } catch (...) {
+    }
+}
 
 size_t ModuleChannel::Decode(int16_t* out, size_t frames) noexcept {
     size_t done = 0;

@@ -42,4 +42,9 @@ private:
     std::string m_title;
 };
 
+// Pays libopenmpt's one-time set-up (its resampler tables, tens of milliseconds) by loading a
+// tiny built-in module, so that the first real load does not. Safe to call from any thread, at
+// any time; the program calls it on a helper thread while start-up does other work.
+void WarmUpModuleDecoder() noexcept;
+
 } // namespace qw::audio

@@ -4,6 +4,7 @@
 #include "pictures/EmfDecoder.h"
 #include "pictures/IcoDecoder.h"
 #include "pictures/JpegDecoder.h"
+#include "pictures/PicturePrefetch.h"
 #include "pictures/PngDecoder.h"
 #include "pictures/WmfDecoder.h"
 #include "system/Exception.h"
@@ -84,6 +85,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 } // namespace
 
 LoadedPicture LoadPictureFile(const std::string& path) {
+    if (std::optional<LoadedPicture> ahead = TakePrefetchedPicture(path))
+        return std::move(*ahead);
+    return ReadPictureFile(path);
+}
+
+LoadedPicture ReadPictureFile(const std::string& path) {
     std::string extension = ExtensionOf(path);
     std::string lowered = Lowered(extension);
     auto entry = std::find_if(kExtensions.begin(), kExtensions.end(),

@@ -10,6 +10,16 @@
 namespace qw {
 
 Raster SkinRaster(std::string_view name) {
+    // The build decoded the skin already; copying its pixels keeps inflating off start-up.
+    assets::DecodedPixels decoded = assets::GetDecoded(name);
+    if (!decoded.pixels.empty()) {
+        Raster raster;
+        raster.width = decoded.width;
+        raster.height = decoded.height;
+        raster.hasAlpha = decoded.hasAlpha;
+        raster.pixels.assign(decoded.pixels.begin(), decoded.pixels.end());
+        return raster;
+    }
     auto bytes = assets::Get(name);
     if (bytes.empty())
         throw Exception("Built-in picture " + std::string(name) + " is missing");

@@ -345,13 +345,6 @@ int64_t RealtimeNs() {
 
 void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects) {
     m_lastScreen = &screen;
-    if (!m_firstFrameReported && std::getenv("QW_TRACE_STARTUP")) {
-        // For the start-up benchmark: when the first frame went out, and how long the display
-        // mode switch took before it.
-        m_firstFrameReported = true;
-        std::fprintf(stderr, "first-frame-realtime-ns %lld mode-switch-ns %lld\n",
-                     static_cast<long long>(RealtimeNs()), static_cast<long long>(m_modeSwitchNs));
-    }
     EnsureWindow();
     if (!m_window)
         return;
@@ -410,6 +403,16 @@ void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects
     SDL_UnlockSurface(surface);
     if (!out.empty())
         SDL_UpdateWindowSurfaceRects(m_window, out.data(), int(out.size()));
+    if (!m_firstFrameReported && !out.empty() && std::getenv("QW_TRACE_STARTUP")) {
+        // For the start-up benchmark: when the first frame had gone out, and how long the
+        // display mode switch took before it.
+        m_firstFrameReported = true;
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::fprintf(stderr, "first-frame-realtime-ns %lld mode-switch-ns %lld cpu-ns %lld\n",
+                     static_cast<long long>(RealtimeNs()), static_cast<long long>(m_modeSwitchNs),
+                     static_cast<long long>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec);
+    }
 }
 
 void SdlPlatform::PresentAll() {
