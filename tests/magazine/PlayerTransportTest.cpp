@@ -109,6 +109,39 @@ TEST_F(PlayerTransportTest, PausedTimeIsNotCountedTowardsTheEnd) {
     EXPECT_LT(StartedAfter(resumed), 6100u);
 }
 
+// What the device played between one track's last sound and the next one's first: the watch
+// looks every 100 ms, so the silence lasts from the track's end to the next tick, never a tick.
+TEST_F(PlayerTransportTest, NextTrackIsHeardAtTheFirstTickAfterTheLastOnesEnd) {
+    // The first track starts at the watch's first moment and each next one on a tick, so these
+    // lengths end 0, 80, 60, 40 and 20 ms before a tick.
+    StartWith({1000, 1020, 1040, 1060, 1080});
+    const size_t from = hp.CapturedAudio().size();
+    // Ten ms at a time, with the decoders kept full as a device that never runs dry.
+    for (int ms = 0; ms < 5600; ms += 10) {
+        audio::FillDecodeAheadForTesting();
+        hp.Advance(10);
+    }
+    ASSERT_EQ(State().CurrentTrack, 0) << "all five played, and the first again";
+    const std::vector<int16_t> heard = hp.CapturedAudio();
+    // Runs of silent frames inside the played stretch, in ms.
+    std::vector<double> gapsMs;
+    size_t run = 0;
+    for (size_t i = from; i + 1 < heard.size(); i += 2) {
+        if (heard[i] == 0 && heard[i + 1] == 0) {
+            ++run;
+            continue;
+        }
+        if (run > 0)
+            gapsMs.push_back(double(run) / 44.1);
+        run = 0;
+    }
+    std::sort(gapsMs.begin(), gapsMs.end());
+    const std::vector<double> want = {20, 40, 60, 80};
+    ASSERT_EQ(gapsMs.size(), want.size()) << "one gap per change, none after the 1000 ms track";
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(gapsMs[i], want[i], 1.0);
+}
+
 TEST_F(PlayerTransportTest, UnplayableEntryMovesOnAtTheFirstTick) {
     WriteInfoPage();
     dir.Write("MAG/MUSIC/chip/a.mod", MakeModule("Good", 2000));
