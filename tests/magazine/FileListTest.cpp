@@ -98,7 +98,7 @@ protected:
     void SetUp() override {
         WriteInfoPage();
         for (auto [category, count] :
-             {std::pair{"a12", 12}, {"b13", 13}, {"c30", 30}, {"d100", 100}})
+             {std::pair{"a12", 12}, {"b13", 13}, {"c30", 30}, {"d100", 100}, {"i15", 15}})
             for (int i = 0; i < count; ++i)
                 dir.Write(std::string("MAG/ASCII/") + category + "/" + Numbered(i), "x");
         dir.MakeDir("MAG/ASCII/e");
@@ -126,7 +126,7 @@ protected:
     }
     // Menu rows: ASCII categories, then the one picture category of HIRES.
     static constexpr int k12 = 0, k13 = 1, k30 = 2, k100 = 3, kPages = 4, kEmpty = 5, kControl = 6,
-                         kWide = 7;
+                         kWide = 7, k15 = 8;
     static constexpr int kPictures = 1;
 };
 
@@ -144,7 +144,9 @@ TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
     };
     const std::vector<Case> cases = {
         {k12, 12, false, {{400, 190, 0}}}, // twelve fit: the thumb does not move
-        {k13, 13, true, {{760, 346, 1}}},
+        // Halfway down, ties go to the even neighbour: 0.5 gives 0 and 1.5 gives 2.
+        {k13, 13, true, {{273, 268, 0}, {760, 346, 1}}},
+        {k15, 15, true, {{273, 268, 2}}},
         {k30, 30, true, {{273, 268, 9}}},
         // Far below, then far above the track: the thumb stops at its ends.
         {k100, 100, true, {{205, 200, 6}, {760, 346, 88}, {0, 190, 0}}},

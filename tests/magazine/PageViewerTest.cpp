@@ -248,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageThumbDragTest,
                                        {760, 682, -1161}},
                                       -1000,
                                       612},
+                             // D = 217: -4.5 and -10.5 go to the even neighbours.
+                             DragCase{739, {{191, 187, -4}, {203, 199, -10}}, -70, 318},
                              // A short page is moved upwards by the same share of its range.
                              DragCase{400, {{190, 186, -2}, {686, 682, -142}}, 122, 612},
                              // A page as high as the panel never moves; only the thumb does.
@@ -355,6 +357,18 @@ TEST_F(PageViewerTest, HeldArrowKeysAccelerateAndReverseAtTheReachedStep) {
     hp.KeyUp(VK_DOWN);
     EXPECT_EQ(ThumbTop(), 178 + 18); // 42 / 1000 * 434 = 18.2
     ExpectPageShownAt(-42);
+}
+
+TEST_F(PageViewerTest, ThumbPlacedFromThePageRoundsHalvesToEven) {
+    StartWithInfoPage(681, 1390); // D = 868: each pixel of scroll is half a pixel of thumb
+    hp.KeyDown(VK_DOWN);
+    hp.Advance(100);
+    EXPECT_EQ(PageTop(), -1);
+    EXPECT_EQ(ThumbTop(), 178); // 0.5 rounds to 0
+    hp.Advance(100);
+    EXPECT_EQ(PageTop(), -3);
+    EXPECT_EQ(ThumbTop(), 180); // 1.5 rounds to 2
+    hp.KeyUp(VK_DOWN);
 }
 
 TEST_F(PageViewerTest, ArrowScrollGoesOnBehindAHiddenViewingArea) {
