@@ -35,7 +35,8 @@ Xvfb ":$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xpid=$!
 export DISPLAY=":$disp"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+# Our own server, not another one that took the number meanwhile.
+kill -0 "$xpid" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
 
 # The program reads its content beside itself; the first presented frame is traced to stderr.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" QW_TRACE_STARTUP=1 \
