@@ -34,6 +34,9 @@ void TLabel::AdjustSize() {
     std::vector<std::string> lines = Lines();
     for (const std::string& line : lines)
         width = std::max(width, font->TextWidth(line));
+    // An empty caption is measured as one blank, so the label stays a line that can be pressed.
+    if (m_caption.empty())
+        width = font->TextWidth(" ");
     SetBounds(m_left, m_top, width, int(lines.size()) * font->LineHeight());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A text component: its caption in its font, lines separated by CR LF; with AutoSize it takes
-// the size of its text, keeping its left edge.
+// the size of its text, keeping its left edge; an empty caption is one blank wide.
 #include "toolkit/Canvas.h"
 #include "toolkit/Control.h"
 #include "toolkit/Font.h"

@@ -324,11 +324,10 @@ TEST_F(ListMagazineTest, PressOnTheBlankLineOfAnEmptyCategoryReadsAMissingName) 
         ASSERT_TRUE(f.Label2->Visible());
         EXPECT_EQ(f.Label2->Caption(), "");
         EXPECT_EQ(f.Label2->Height(), kPitch);
-        // FIXME: the toolkit sizes an empty label 0 pixels wide, so no pointer can land on the
-        // blank line; the press is delivered the way the dispatcher delivers one.
-        OnProgram([&f] {
-            Application->Dispatch([&f] { f.Label2MouseDown(f.Label2, mbLeft, 0, 0, 5); });
-        });
+        ASSERT_GT(f.Label2->Width(), 0) << "one blank wide, so the line can be pressed";
+        hp.MoveMouse(kLabelLeft, kLabelTop + 5);
+        hp.Press();
+        hp.Release();
         if (c.fails) {
             EXPECT_EQ(session.TopDialogText(), "List index out of bounds (0)");
             session.CloseDialog();
@@ -344,6 +343,7 @@ TEST_F(FileListTest, MusicPressPlaysTheEntryWithTheSamePath) {
     dir.Write("MAG/MUSIC/g/a.mod", "x");
     dir.Write("MAG/MUSIC/g/b\nc.mod", "x");
     dir.Write("MAG/MUSIC/g/d.mod", "x");
+    dir.MakeDir("MAG/MUSIC/h");
     Start(2);
     ASSERT_EQ(State().MusicCount, 3);
     // Copied in after start-up: listed, but not in the playlist.
@@ -363,6 +363,22 @@ TEST_F(FileListTest, MusicPressPlaysTheEntryWithTheSamePath) {
         EXPECT_TRUE(Form().Image23->Visible()); // the menu stays while music plays
         ExpectRedOnlyOn(c.line);
     }
+
+    // With a playlist to search, the blank line of an empty category reads a name that does
+    // not exist: the list's index error, and nothing is played or selected.
+    PressLabelRow(kPitch + 6);
+    const uint32_t started = State().TrackStartTick;
+    hp.Advance(50);
+    OpenMusic(1);
+    ASSERT_EQ(Form().Label2->Caption(), "");
+    hp.MoveMouse(kLabelLeft, kLabelTop + 5);
+    hp.Press();
+    hp.Release();
+    EXPECT_EQ(session.TopDialogText(), "List index out of bounds (0)");
+    session.CloseDialog();
+    EXPECT_EQ(State().CurrentTrack, 1);
+    EXPECT_EQ(State().TrackStartTick, started);
+    EXPECT_EQ(State().SelectedFile, -1);
 }
 
 } // namespace

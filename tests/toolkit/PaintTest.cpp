@@ -142,7 +142,8 @@ TEST_F(PaintTest, LabelUsesWindowsMetricsForTahoma) {
     EXPECT_LT(oneLine, 70);
     Change([&] { form->label->SetCaption(""); });
     EXPECT_EQ(form->label->Height(), 13); // one blank line
-    EXPECT_EQ(form->label->Width(), 0);
+    EXPECT_EQ(form->label->Width(), FontRenderer::For("Tahoma", -11)->TextWidth(" "));
+    EXPECT_GT(form->label->Width(), 0);
 }
 
 TEST_F(PaintTest, LabelGlyphsKeepTheirShape) {
