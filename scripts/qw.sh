@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # One entry point for setting up, building, running and testing Quartzwell on Debian 12.
 #   bash scripts/qw.sh run    install what is missing, build, lay out the sample magazine, start
-#   bash scripts/qw.sh test   install what is missing, build, run every test (also sanitized)
+#   bash scripts/qw.sh test   install what is missing, build, run every test (also sanitized),
+#                             then each fuzz target for a short while
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(build-essential cmake ninja-build pkg-config clang
+PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libopenmpt-dev libmpg123-dev libpng-dev libjpeg62-turbo-dev libicu-dev
   libfreetype-dev libwmf-dev libuemf-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -47,6 +48,8 @@ test)
     echo "== Tests again under AddressSanitizer and UndefinedBehaviorSanitizer =="
     build build-asan -DQW_SANITIZE=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
+    echo "== Fuzz targets, 25 s each on their seed files =="
+    bash fuzz/run-all.sh 25
     ;;
 *)
     echo "usage: bash scripts/qw.sh run|test" >&2

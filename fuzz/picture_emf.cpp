@@ -1,0 +1,8 @@
+// Enhanced metafile decoding from untrusted bytes: a whole raster within the limits, or
+// qw::Exception.
+#include "PictureFuzz.h"
+#include "pictures/EmfDecoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return qw::fuzz::DecodeOrFail(data, size, qw::DecodeEmf);
+}

@@ -1,0 +1,7 @@
+// PNG decoding from untrusted bytes: a whole raster within the limits, or qw::Exception.
+#include "PictureFuzz.h"
+#include "pictures/PngDecoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return qw::fuzz::DecodeOrFail(data, size, qw::DecodePng);
+}
