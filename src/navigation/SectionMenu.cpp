@@ -5,6 +5,7 @@
 #include "state/MagazineState.h"
 #include "toolkit/Font.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace {
 
 constexpr int kCell = 16;     // glyph cells are 16x16
 constexpr int kRowPitch = 32; // a row of cells, then 16 black rows
+// The viewing area right and below of the menu's corner at 192, 192: columns to 851, rows to 697.
+constexpr int kMaxMenuWidth = 660;
+constexpr int kMaxMenuHeight = 506;
 
 // The name's code points; an ill-formed byte counts as one character of its own.
 std::vector<char32_t> Characters(std::string_view name) {
@@ -57,14 +61,16 @@ void TForm1::OpenSection(const std::string& folder, int section) {
             longest = length;
     }
 
-    const int width = kCell * longest;
-    const int height = kRowPitch * count;
+    // The menu stays inside the viewing area: a long name or a long list of categories would
+    // otherwise lie over the file list, its thumb and the player bar, and take their presses.
+    const int width = std::min(kCell * longest, kMaxMenuWidth);
+    const int height = std::min(kRowPitch * count, kMaxMenuHeight);
     Image23->SetWidth(width);
     Image23->SetHeight(height);
     Image23->Picture().SetRaster(Raster(width, height, 0xFF000000u), PictureFormat::Bitmap);
 
     int y = 0;
-    for (size_t n = first; n < items.size(); ++n) {
+    for (size_t n = first; n < items.size() && y < height; ++n) {
         std::vector<char32_t> chars = Characters(items[n]);
         for (size_t k = 0; k < chars.size(); ++k)
             BitBlt(Image23->Canvas(), kCell * int(k), y, kCell, kCell, Image22->Canvas(),
