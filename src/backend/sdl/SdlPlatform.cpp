@@ -160,7 +160,15 @@ SdlPlatform::SdlPlatform() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    // We read keys, never composed text, so X's input method needs no compose table: without
+    // this it parses the locale's (thousands of lines, a sixth of start-up) each time. A
+    // table the user chose is left alone. Runs before the program starts any other thread.
+    const bool emptyCompose =
+        !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+    int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (emptyCompose)
+        unsetenv("XCOMPOSEFILE");
+    if (started != 0)
         return;
     m_ready = true;
     SDL_DisplayMode mode;

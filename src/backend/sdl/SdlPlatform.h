@@ -13,6 +13,8 @@ namespace qw {
 
 class SdlPlatform : public Platform {
 public:
+    // Opens SDL's video; construct it before starting other threads (it sets an environment
+    // variable for SDL's start).
     SdlPlatform();
     ~SdlPlatform() override;
     // False when SDL's video could not start (no display).

@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# The whole program's performance against its budgets, as one table:
+#   bash bench/perf-table.sh [BUILD_DIR]            (default: build, configured when missing)
+# Builds what it needs, starts its own Xvfb, runs the real program on the SDL backend with
+# SDL's dummy sound driver, drives it with xdotool, runs the headless benchmarks, and prints
+# figure | budget | measured | verdict. Every figure is a median of several runs (QW_PERF_RUNS,
+# default 3, for the CPU windows; 7 starts; 5 benchmark repetitions); ratios are measured side
+# by side in one process, the two sides interleaved. CPU figures are the process's own CPU time
+# (utime + stime of all its threads, from /proc/<pid>/stat) over the stated window. Takes about
+# five minutes; the load average is printed with the table, since the machine may be shared.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+runs=${QW_PERF_RUNS:-3}
+for tool in Xvfb xdotool cmake flock; do
+    command -v $tool >/dev/null || { echo "perf-table: $tool is missing (bash scripts/qw.sh test installs it)" >&2; exit 2; }
+done
+python=$(command -v python3 || echo /usr/bin/python3)
+
+# --- build -------------------------------------------------------------------------------
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DQW_WERROR=ON -DQW_BENCH=ON >/dev/null || exit 1
+fi
+build=$(cd "$build" && pwd)
+# One build at a time in a shared tree.
+flock /tmp/qw-build.lock cmake --build "$build" --target quartzwell sample-magazine \
+    bench_hover_present bench_viewers_scroll bench_pictures_load bench_folder_scan >/dev/null ||
+    { echo "perf-table: the build failed" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/qw-perf-XXXXXX)
+disp=:$((300 + RANDOM % 200))
+Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    kill $xvfb 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$disp SDL_AUDIODRIVER=dummy
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+# --- helpers -----------------------------------------------------------------------------
+hz=$(getconf CLK_TCK)
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+now_ns() { date +%s%N; }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# Starts the magazine and waits for its first presented frame; sets $pid and $trace.
+start_magazine() {
+    trace=$work/trace.$RANDOM
+    (cd "$build/bin" && QW_TRACE_STARTUP=1 exec ./quartzwell) 2>"$trace" &
+    pid=$!
+    for _ in $(seq 300); do grep -q first-frame "$trace" && return 0; sleep 0.02; done
+    echo "perf-table: the magazine presented no frame" >&2
+    cat "$trace" >&2
+    return 1
+}
+stop_magazine() {
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=
+}
+# CPU of the magazine over the next $1 seconds, percent of one core.
+cpu_over() {
+    local a b t0 t1
+    a=$(ticks "$pid"); t0=$(now_ns)
+    sleep "$1"
+    b=$(ticks "$pid"); t1=$(now_ns)
+    awk -v a="$a" -v b="$b" -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * (b - a) / hz / (ns / 1e9) }'
+}
+# Point at a word or button (it lights under the pointer), then click it.
+click_at() {
+    xdotool mousemove "$1" "$2"; sleep 0.1
+    xdotool mousemove "$(($1 + 1))" "$2"; sleep 0.1
+    xdotool click 1; sleep "${3:-0.3}"
+}
+
+declare -a rows
+row() { rows+=("$1|$2|$3|$4"); }
+verdict() { awk -v m="$1" -v b="$2" 'BEGIN { print (m <= b) ? "met" : "MISSED" }'; }
+
+# --- 1. process start to first presented frame -------------------------------------------
+starts=() cpus=()
+for run in 1 2 3 4 5 6 7; do
+    t0=$(now_ns)
+    start_magazine || exit 1
+    line=$(grep first-frame "$trace")
+    stop_magazine
+    first=$(echo "$line" | awk '{print $2}') mode=$(echo "$line" | awk '{print $4}')
+    starts+=($(awk -v f="$first" -v t="$t0" -v m="$mode" 'BEGIN { printf "%.1f", (f - t - m) / 1e6 }'))
+    cpus+=($(echo "$line" | awk '{printf "%.1f", $6 / 1e6}'))
+done
+m=$(median "${starts[@]}")
+row "process start to first presented frame, sample magazine (excl. mode switch)" "< 150 ms" \
+    "$m ms (runs: ${starts[*]}; CPU to first frame, all threads: $(median "${cpus[@]}") ms)" \
+    "$(awk -v m="$m" 'BEGIN { print (m < 150) ? "met" : "MISSED" }')"
+
+# --- 2. music playing, no input, 30 s ----------------------------------------------------
+music=()
+for run in $(seq "$runs"); do
+    start_magazine || exit 1
+    xdotool mousemove 1000 20
+    sleep 3
+    music+=($(cpu_over 30))
+    stop_magazine
+done
+m=$(median "${music[@]}")
+row "CPU with music playing and no input, 30 s" "<= 2% of one core" "$m% (runs: ${music[*]})" "$(verdict "$m" 2)"
+
+# --- 3. page thumb held still (10 ms timer), 10 s ----------------------------------------
+held=()
+for run in $(seq "$runs"); do
+    start_magazine || exit 1
+    xdotool mousemove 856 192; sleep 0.3
+    xdotool mousedown 1; sleep 1
+    held+=($(cpu_over 10))
+    xdotool mouseup 1
+    stop_magazine
+done
+m=$(median "${held[@]}")
+row "CPU while a thumb is held still (10 ms timer), 10 s" "<= 3% of one core" "$m% (runs: ${held[*]})" "$(verdict "$m" 3)"
+
+# --- 4. pointer sweeping the menu words and buttons, 100 moves a second ------------------
+sweep=()
+path=()
+for x in $(seq 270 9 540) $(seq 540 -9 270); do path+=(mousemove $x 166 sleep 0.01); done
+for x in $(seq 490 5 640) $(seq 640 -5 490); do path+=(mousemove $x 726 sleep 0.01); done
+moves_per_lap=$(( ${#path[@]} / 5 ))
+laps=$(( (1000 + moves_per_lap - 1) / moves_per_lap ))
+chain=()
+for _ in $(seq $laps); do chain+=("${path[@]}"); done
+rates=()
+for run in $(seq "$runs"); do
+    start_magazine || exit 1
+    sleep 2
+    a=$(ticks "$pid"); t0=$(now_ns)
+    xdotool "${chain[@]}"
+    b=$(ticks "$pid"); t1=$(now_ns)
+    sweep+=($(awk -v a="$a" -v b="$b" -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * (b - a) / hz / (ns / 1e9) }'))
+    rates+=($(awk -v n=$((laps * moves_per_lap)) -v ns=$((t1 - t0)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }'))
+    stop_magazine
+done
+m=$(median "${sweep[@]}")
+row "CPU while the pointer sweeps the menu words and buttons, 100 moves/s" "<= 10% of one core" \
+    "$m% (runs: ${sweep[*]}; moves/s: ${rates[*]})" "$(verdict "$m" 10)"
+
+# --- 5. one hover change, recomposed and presented, against a full recomposition ----------
+"$build/bench/bench_hover_present" 9 >"$work/hover" 2>&1
+h=$(awk '/^hover_change_us/ {print $2}' "$work/hover")
+f=$(awk '/^full_recomposition_us/ {print $2}' "$work/hover")
+fp=$(awk '/^full_recomposition_presented_us/ {print $2}' "$work/hover")
+px=$(awk '/^presented_px_per_hover/ {print $2}' "$work/hover")
+if [ -n "$h" ] && [ -n "$f" ]; then
+    row "one hover change (light/darken one overlay), recompose + present on the SDL backend" \
+        "<= 1/50 of a full recomposition" \
+        "$h us vs $f us = 1/$(awk -v h="$h" -v f="$f" 'BEGIN { printf "%.1f", f / h }') ($px px presented; full recomposition presented whole: $fp us)" \
+        "$(awk -v h="$h" -v f="$f" 'BEGIN { print (h * 50 <= f) ? "met" : "MISSED" }')"
+else
+    row "one hover change, recompose + present" "<= 1/50 of a full recomposition" "not measured: $(tr '\n' ' ' <"$work/hover")" "MISSED"
+fi
+
+# --- 6. arrow-key scroll of a 681x20000 page, per Timer1 tick ----------------------------
+bench_json() { # bench_json PROGRAM FILTER -> JSON file path
+    local out=$work/$(basename "$1").$RANDOM.json
+    "$1" --benchmark_filter="$2" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true --benchmark_format=json >"$out" 2>/dev/null
+    echo "$out"
+}
+json_median() { # json_median FILE NAME FIELD
+    "$python" -c '
+import json, re, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = re.sub(r"/repeats:\d+$", "", b.get("run_name", ""))
+    if name == sys.argv[2] and b.get("aggregate_name") == "median":
+        print(b[sys.argv[3]]); break' "$@"
+}
+j=$(bench_json "$build/bench/bench_viewers_scroll" 'BM_Timer1Tick')
+t=$(json_median "$j" BM_Timer1Tick cpu_time)
+changes=$(json_median "$j" BM_Timer1Tick picture_changes)
+t=$(awk -v t="$t" 'BEGIN { printf "%.1f", t }')
+row "arrow-key scroll of a 681x20000 page, per Timer1 tick (headless, with recomposition)" \
+    "<= 1 ms, no decode" "$t us; pictures decoded: ${changes:-?}" \
+    "$(awk -v t="$t" -v c="${changes:-1}" 'BEGIN { print (t <= 1000 && c == 0) ? "met" : "MISSED" }')"
+
+# --- 7. a 4000x3000 JPEG against a plain libjpeg-turbo decode ----------------------------
+"$build/bench/bench_pictures_load" --benchmark_filter=Jpeg --benchmark_enable_random_interleaving=true \
+    >"$work/jpeg" 2>&1
+line=$(grep 'BM_JpegLoadPictureFile.*against' "$work/jpeg")
+ours=$(echo "$line" | awk '{print $2}') plain=$(echo "$line" | awk '{print $5}')
+if [ -n "$ours" ]; then
+    r=$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.2f", o / p }')
+    row "opening a HIRES picture, 4000x3000 JPEG, vs a plain libjpeg-turbo decode (CPU)" "<= 1.3x" \
+        "$ours ms vs $plain ms = ${r}x" "$(verdict "$r" 1.3)"
+else
+    row "opening a 4000x3000 JPEG vs plain libjpeg-turbo" "<= 1.3x" "not measured" "MISSED"
+fi
+
+# --- 8. peak resident memory after visiting every section --------------------------------
+peaks=()
+for run in $(seq "$runs"); do
+    start_magazine || exit 1
+    sleep 1
+    for word in "300 166" "440 166" "375 166"; do # ASCII, HIRES, MUSIC
+        click_at $word 0.5
+        for category in 0 1 2; do
+            click_at 200 $((200 + 32 * category)) 0.3 # the category's row in the menu
+            click_at 880 199 0.8                      # its first file
+        done
+    done
+    # HIRES again: the picture box, its full-screen view and back, then every picture by key.
+    click_at 440 166 0.5; click_at 200 200 0.3; click_at 880 199 0.8
+    click_at 512 388 0.8; click_at 512 388 0.8
+    for _ in 1 2 3 4 5 6; do xdotool key Down; sleep 0.5; done
+    click_at 500 166 1 # INFO
+    peaks+=($(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status"))
+    stop_magazine
+done
+m=$(median "${peaks[@]}")
+row "peak resident memory, sample magazine, after visiting every section" "< 60 MB" \
+    "$m MB (runs: ${peaks[*]})" "$(awk -v m="$m" 'BEGIN { print (m < 60) ? "met" : "MISSED" }')"
+
+# --- 9. the playlist scan against a plain readdir walk -----------------------------------
+j=$(bench_json "$build/bench/bench_folder_scan" 'BM_ScanWith(FolderLists|Readdir/Stat)')
+ours=$(json_median "$j" BM_ScanWithFolderLists cpu_time)
+plain=$(json_median "$j" BM_ScanWithReaddir/Stat cpu_time)
+if [ -n "$ours" ] && [ -n "$plain" ]; then
+    r=$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.2f", o / p }')
+    row "scan of 100 categories x 100 files at start-up vs a plain readdir + stat walk (CPU)" "<= 3x" \
+        "$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.1f ms vs %.1f ms", o, p }') = ${r}x" "$(verdict "$r" 3)"
+else
+    row "scan of 100 x 100 files vs a plain readdir walk" "<= 3x" "not measured" "MISSED"
+fi
+
+# --- the table ---------------------------------------------------------------------------
+echo
+echo "Quartzwell performance, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| figure | budget | measured | verdict |"
+echo "| --- | --- | --- | --- |"
+for r in "${rows[@]}"; do
+    IFS='|' read -r a b c d <<<"$r"
+    echo "| $a | $b | $c | $d |"
+done
