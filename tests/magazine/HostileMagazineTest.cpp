@@ -182,13 +182,15 @@ protected:
             EXPECT_TRUE(seen[size_t(f)]) << "file " << f << " never shown";
     }
 
-    // One past the last name: the blank line under a short list. (An empty list's label is
-    // 0 pixels wide, so no pointer reaches its blank line.)
+    // One past the last name: the blank line under a short list (an empty list's is one
+    // blank wide).
     void PressBlankLine(const Section& section) {
         const int n = int(Form().FileListBox1.Items().size());
-        if (n == 0 || n >= kWindowLines || section.folder == kMusic.folder)
+        if (n >= kWindowLines || section.folder == kMusic.folder)
             return;
-        PressLine(n);
+        hp.MoveMouse(kLabelLeft + 1, kLabelTop + kPitch * n + 6);
+        hp.Press();
+        hp.Release();
         std::vector<std::string> messages = TakeMessages();
         EXPECT_EQ(messages,
                   std::vector<std::string>{"List index out of bounds (" + std::to_string(n) + ")"});
