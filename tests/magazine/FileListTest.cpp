@@ -148,8 +148,8 @@ TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
         {k13, 13, true, {{273, 268, 0}, {760, 346, 1}}},
         {k15, 15, true, {{273, 268, 2}}},
         {k30, 30, true, {{273, 268, 9}}},
-        // Far below, then far above the track: the thumb stops at its ends.
-        {k100, 100, true, {{205, 200, 6}, {760, 346, 88}, {0, 190, 0}}},
+        // Far above, then far below the track: the thumb stops at its ends.
+        {k100, 100, true, {{205, 200, 6}, {0, 190, 0}, {760, 346, 88}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files);
@@ -167,19 +167,21 @@ TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
             EXPECT_FALSE(f.Timer4.Enabled());
         }
     }
-    // Another section leaves the marker of the last long category in place; with the list
-    // hidden, holding the thumb runs Timer4 but moves nothing.
+    // Another section leaves the marker, the thumb and the window of the last long category
+    // in place; with the list hidden, holding the thumb runs Timer4 but moves nothing.
     ClickWord(440);
     TForm1& f = Form();
     EXPECT_TRUE(f.Image20->Visible());
     EXPECT_FALSE(f.Label2->Visible());
-    hp.MoveMouse(kThumbX, 195);
+    EXPECT_EQ(f.Image24->Top(), 346);
+    EXPECT_EQ(State().ListTop, 88);
+    hp.MoveMouse(kThumbX, 351);
     hp.Press();
     EXPECT_TRUE(f.Timer4.Enabled());
-    hp.MoveMouse(kThumbX, 300);
+    hp.MoveMouse(kThumbX, 250);
     hp.Advance(30);
-    EXPECT_EQ(f.Image24->Top(), 190);
-    EXPECT_EQ(State().ListTop, 0);
+    EXPECT_EQ(f.Image24->Top(), 346);
+    EXPECT_EQ(State().ListTop, 88);
     hp.Release();
     EXPECT_FALSE(f.Timer4.Enabled());
     // The marker goes only when a category of at most twelve files opens.
