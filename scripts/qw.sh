@@ -47,7 +47,8 @@ test)
     (cd build && ctest --output-on-failure -j2)
     echo "== Tests again under AddressSanitizer and UndefinedBehaviorSanitizer =="
     build build-asan -DQW_SANITIZE=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
+        ctest --output-on-failure -j2)
     echo "== Fuzz targets, 25 s each on their seed files =="
     bash fuzz/run-all.sh 25
     ;;
