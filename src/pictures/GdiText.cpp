@@ -2,12 +2,31 @@
 
 #include "pictures/GdiPaint.h"
 
+#include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <numbers>
 
 namespace qw {
 
+namespace {
+
+// cairo keeps every font it looked up for the life of the process; handing them back at exit
+// leaves leak checkers with real leaks only.
+void ReleaseFontsAtExit() {
+    static const bool registered = [] {
+        return std::atexit([] {
+                   cairo_debug_reset_static_data();
+                   FcFini();
+               }) == 0;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
 double DrawTextRun(cairo_t* cr, const GdiTextRun& run) {
     const GdiFont& font = *run.font;
+    ReleaseFontsAtExit();
     cairo_select_font_face(cr, font.face.empty() ? "sans-serif" : font.face.c_str(),
                            font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            font.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);

@@ -96,6 +96,8 @@ protected:
 
     // Sends one event, then closes the message boxes it raised and checks the invariants.
     void Do(const std::string& what, const std::function<void()>& event) {
+        if (m_failedAt >= 0) // the rest of the gesture is not run: the log ends at the fault
+            return;
         event();
         ++m_events;
         m_recent.push_back(what);
