@@ -1,6 +1,7 @@
 // A long random session: 20,000 pointer moves, presses, releases, wheel notches, keys and clock
-// steps over a hostile and a sample-like magazine, with every message box closed as it appears
-// and the magazine's invariants checked after each event.
+// steps over a hostile magazine, a small sample-like one and the sample magazine of the build,
+// with every message box closed as it appears and the magazine's invariants checked after each
+// event.
 //
 // The seed is printed; QW_SOAK_SEED=<n> replays a run, QW_SOAK_EVENTS=<n> changes its length.
 #include "support/HostileMagazine.h"
@@ -316,6 +317,23 @@ TEST_F(SoakTest, SampleLikeMagazine) {
     Soak(20061217, [](const std::string& text) {
         return text.starts_with("List index out of bounds (") && IsKnownFailureMessage(text);
     });
+}
+
+// The sample magazine the build writes beside the program, copied so that a rebuild cannot
+// change it under the session.
+TEST_F(SoakTest, SampleMagazine) {
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(QW_BINARY_DIR) / "bin";
+    std::error_code ec;
+    if (!fs::is_directory(built / "MAG", ec) || !fs::exists(built / "quartzwell.png", ec))
+        GTEST_SKIP() << "no sample magazine at " << built << " (build the sample-magazine target)";
+    fs::copy(built / "MAG", dir.Path() + "MAG", fs::copy_options::recursive);
+    fs::copy_file(built / "quartzwell.png", dir.Path() + "quartzwell.png");
+    Start();
+    ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
+    ASSERT_GT(State().MusicCount, 0);
+    // It shows the failure messages on purpose too (a broken picture among the good ones).
+    Soak(20061218, IsKnownFailureMessage);
 }
 
 } // namespace
