@@ -214,8 +214,12 @@ protected:
             EXPECT_EQ(m.CurrentTrack, 0);
         }
         const int files = int(Form().FileListBox1.Items().size());
+        // With an empty playlist a music line is never looked up, so a press on the blank line
+        // under an empty music category selects line 0 of nothing, as the press handler does.
+        const bool blankMusicLine = m.MusicCount == 0 && m.CurrentSection == SectionMusic &&
+                                    files == 0 && m.SelectedFile == 0;
         EXPECT_TRUE(m.SelectedFile == NoFileSinceCategory || m.SelectedFile == NoFileSinceSection ||
-                    (m.SelectedFile >= 0 && m.SelectedFile < files))
+                    (m.SelectedFile >= 0 && m.SelectedFile < files) || blankMusicLine)
             << "SelectedFile " << m.SelectedFile << " of " << files;
         EXPECT_GE(Form().Image24->Top(), 190);
         EXPECT_LE(Form().Image24->Top(), 346);
@@ -225,7 +229,8 @@ protected:
     }
 
     // Runs the session; `allowed` tells which messages may appear.
-    void Soak(uint32_t defaultSeed, const std::function<bool(const std::string&)>& allowed) {
+    void Soak(uint32_t defaultSeed, const std::function<bool(const std::string&)>& allowed,
+              bool hasPictures = true) {
         const uint32_t seed = EnvNumber("QW_SOAK_SEED", defaultSeed);
         const int events = int(EnvNumber("QW_SOAK_EVENTS", kDefaultEvents));
         std::printf("[ soak     ] seed %u, %d events (QW_SOAK_SEED=%u replays)\n", seed, events,
@@ -255,7 +260,7 @@ protected:
         // A session that never got anywhere would prove nothing.
         for (int section : {SectionMusic, SectionAscii, SectionHires, SectionInfo})
             EXPECT_GT(reach.sections[section], 0) << "section " << section << " never opened";
-        EXPECT_GT(reach.pictureBox, 0);
+        EXPECT_EQ(reach.pictureBox > 0, hasPictures);
         EXPECT_GT(reach.listThumbHeld, 0);
         EXPECT_GT(reach.pageThumbHeld, 0);
     }
@@ -317,6 +322,22 @@ TEST_F(SoakTest, SampleLikeMagazine) {
     Soak(20061217, [](const std::string& text) {
         return text.starts_with("List index out of bounds (") && IsKnownFailureMessage(text);
     });
+}
+
+// A bare magazine: no INFO page, no playlist (one empty music category), no other sections.
+TEST_F(SoakTest, BareMagazine) {
+    dir.MakeDir("MAG/MUSIC/empty");
+    Start();
+    const std::string missingPage = "Cannot open file " + dir.Path() + "quartzwell.png.";
+    ASSERT_EQ(session.TopDialogText(), missingPage);
+    session.CloseDialog();
+    ASSERT_EQ(State().MusicCount, 0);
+    Soak(
+        20061219,
+        [&](const std::string& text) {
+            return text == missingPage || text == "List index out of bounds (0)";
+        },
+        false);
 }
 
 // The sample magazine the build writes beside the program, copied so that a rebuild cannot
