@@ -1,6 +1,7 @@
 // A hover change on the real screen: one 63x13 overlay lit or darkened, recomposed and presented
-// through the SDL backend's window surface, against one full 1024x768 recomposition of the skin
-// (and, for scale, a full recomposition presented whole). Run under X (e.g. Xvfb). The three
+// through the SDL backend's window surface (and recomposed only, without the present), against
+// one full 1024x768 recomposition of the skin (and, for scale, a full recomposition presented
+// whole). Run under X (e.g. Xvfb). The three
 // are measured in alternating rounds in one process; each figure is the median over the rounds
 // of the process CPU time (all threads) per operation.
 #include "app/Form1.h"
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
             form->Image2->SetVisible(lit);
             c.Flush(sdl);
         };
+        auto hoverRecompose = [&] {
+            lit = !lit;
+            form->Image2->SetVisible(lit);
+            c.ComposePending();
+        };
         auto full = [&] { c.Compose({0, 0, 1024, 768}); };
         auto fullPresented = [&] {
             c.Compose({0, 0, 1024, 768});
@@ -74,14 +80,17 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 10; ++i)
             hover();
         double presentedPerHover = double(c.PresentedPixels() - presentedBefore) / 10;
-        std::vector<double> hoverUs, fullUs, fullPresentedUs;
+        std::vector<double> hoverUs, recomposeUs, fullUs, fullPresentedUs;
         for (int r = 0; r < rounds; ++r) {
             hoverUs.push_back(PerCall(400, hover));
+            recomposeUs.push_back(PerCall(400, hoverRecompose));
+            c.Flush(sdl);
             fullUs.push_back(PerCall(100, full));
             fullPresentedUs.push_back(PerCall(50, fullPresented));
         }
         double h = Median(hoverUs), f = Median(fullUs), fp = Median(fullPresentedUs);
         std::printf("hover_change_us %.2f\n", h);
+        std::printf("hover_recompose_only_us %.2f\n", Median(recomposeUs));
         std::printf("full_recomposition_us %.1f\n", f);
         std::printf("full_recomposition_presented_us %.1f\n", fp);
         std::printf("presented_px_per_hover %.0f\n", presentedPerHover);

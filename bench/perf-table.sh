@@ -77,91 +77,36 @@ click_at() {
     xdotool click 1; sleep "${3:-0.3}"
 }
 
-declare -a rows
-row() { rows+=("$1|$2|$3|$4"); }
-verdict() { awk -v m="$1" -v b="$2" 'BEGIN { print (m <= b) ? "met" : "MISSED" }'; }
+# Opens every category of ASCII, HIRES and MUSIC and every file in it that the section shows
+# (PNG pages, pictures with their full-screen view, tracks), then INFO. Files whose names say
+# they are broken are left out: their message box would take the clicks that follow.
+visit_every_section() {
+    local word section category c line name
+    for word in "300 166 ASCII" "440 166 HIRES" "375 166 MUSIC"; do
+        set -- $word
+        section=$3
+        c=0
+        while IFS= read -r category; do
+            click_at "$1" "$2" 0.5               # the section word: its menu, over any picture
+            click_at 200 $((200 + 32 * c)) 0.3 # the category's row in the menu
+            line=0
+            while IFS= read -r name; do
+                if [ $line -lt 12 ] && [[ $name != broken* ]] &&
+                    { [ $section != ASCII ] || [[ ${name,,} == *.png ]]; }; then
+                    click_at 880 $((199 + 13 * line)) 0.6
+                    if [ $section = HIRES ]; then
+                        click_at 512 388 0.6 # full screen
+                        click_at 512 388 0.4 # and back
+                    fi
+                fi
+                line=$((line + 1))
+            done < <(ls "$build/bin/MAG/$section/$category" | LC_ALL=C sort -f)
+            c=$((c + 1))
+        done < <(ls "$build/bin/MAG/$section" | LC_ALL=C sort -f)
+    done
+    click_at 500 166 1 # INFO
+}
 
-# --- 1. process start to first presented frame -------------------------------------------
-starts=() cpus=()
-for run in 1 2 3 4 5 6 7; do
-    t0=$(now_ns)
-    start_magazine || exit 1
-    line=$(grep first-frame "$trace")
-    stop_magazine
-    first=$(echo "$line" | awk '{print $2}') mode=$(echo "$line" | awk '{print $4}')
-    starts+=($(awk -v f="$first" -v t="$t0" -v m="$mode" 'BEGIN { printf "%.1f", (f - t - m) / 1e6 }'))
-    cpus+=($(echo "$line" | awk '{printf "%.1f", $6 / 1e6}'))
-done
-m=$(median "${starts[@]}")
-row "process start to first presented frame, sample magazine (excl. mode switch)" "< 150 ms" \
-    "$m ms (runs: ${starts[*]}; CPU to first frame, all threads: $(median "${cpus[@]}") ms)" \
-    "$(awk -v m="$m" 'BEGIN { print (m < 150) ? "met" : "MISSED" }')"
-
-# --- 2. music playing, no input, 30 s ----------------------------------------------------
-music=()
-for run in $(seq "$runs"); do
-    start_magazine || exit 1
-    xdotool mousemove 1000 20
-    sleep 3
-    music+=($(cpu_over 30))
-    stop_magazine
-done
-m=$(median "${music[@]}")
-row "CPU with music playing and no input, 30 s" "<= 2% of one core" "$m% (runs: ${music[*]})" "$(verdict "$m" 2)"
-
-# --- 3. page thumb held still (10 ms timer), 10 s ----------------------------------------
-held=()
-for run in $(seq "$runs"); do
-    start_magazine || exit 1
-    xdotool mousemove 856 192; sleep 0.3
-    xdotool mousedown 1; sleep 1
-    held+=($(cpu_over 10))
-    xdotool mouseup 1
-    stop_magazine
-done
-m=$(median "${held[@]}")
-row "CPU while a thumb is held still (10 ms timer), 10 s" "<= 3% of one core" "$m% (runs: ${held[*]})" "$(verdict "$m" 3)"
-
-# --- 4. pointer sweeping the menu words and buttons, 100 moves a second ------------------
-sweep=()
-path=()
-for x in $(seq 270 9 540) $(seq 540 -9 270); do path+=(mousemove $x 166 sleep 0.01); done
-for x in $(seq 490 5 640) $(seq 640 -5 490); do path+=(mousemove $x 726 sleep 0.01); done
-moves_per_lap=$(( ${#path[@]} / 5 ))
-laps=$(( (1000 + moves_per_lap - 1) / moves_per_lap ))
-chain=()
-for _ in $(seq $laps); do chain+=("${path[@]}"); done
-rates=()
-for run in $(seq "$runs"); do
-    start_magazine || exit 1
-    sleep 2
-    a=$(ticks "$pid"); t0=$(now_ns)
-    xdotool "${chain[@]}"
-    b=$(ticks "$pid"); t1=$(now_ns)
-    sweep+=($(awk -v a="$a" -v b="$b" -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * (b - a) / hz / (ns / 1e9) }'))
-    rates+=($(awk -v n=$((laps * moves_per_lap)) -v ns=$((t1 - t0)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }'))
-    stop_magazine
-done
-m=$(median "${sweep[@]}")
-row "CPU while the pointer sweeps the menu words and buttons, 100 moves/s" "<= 10% of one core" \
-    "$m% (runs: ${sweep[*]}; moves/s: ${rates[*]})" "$(verdict "$m" 10)"
-
-# --- 5. one hover change, recomposed and presented, against a full recomposition ----------
-"$build/bench/bench_hover_present" 9 >"$work/hover" 2>&1
-h=$(awk '/^hover_change_us/ {print $2}' "$work/hover")
-f=$(awk '/^full_recomposition_us/ {print $2}' "$work/hover")
-fp=$(awk '/^full_recomposition_presented_us/ {print $2}' "$work/hover")
-px=$(awk '/^presented_px_per_hover/ {print $2}' "$work/hover")
-if [ -n "$h" ] && [ -n "$f" ]; then
-    row "one hover change (light/darken one overlay), recompose + present on the SDL backend" \
-        "<= 1/50 of a full recomposition" \
-        "$h us vs $f us = 1/$(awk -v h="$h" -v f="$f" 'BEGIN { printf "%.1f", f / h }') ($px px presented; full recomposition presented whole: $fp us)" \
-        "$(awk -v h="$h" -v f="$f" 'BEGIN { print (h * 50 <= f) ? "met" : "MISSED" }')"
-else
-    row "one hover change, recompose + present" "<= 1/50 of a full recomposition" "not measured: $(tr '\n' ' ' <"$work/hover")" "MISSED"
-fi
-
-# --- 6. arrow-key scroll of a 681x20000 page, per Timer1 tick ----------------------------
 bench_json() { # bench_json PROGRAM FILTER -> JSON file path
     local out=$work/$(basename "$1").$RANDOM.json
     "$1" --benchmark_filter="$2" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
@@ -176,61 +121,158 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if name == sys.argv[2] and b.get("aggregate_name") == "median":
         print(b[sys.argv[3]]); break' "$@"
 }
-j=$(bench_json "$build/bench/bench_viewers_scroll" 'BM_Timer1Tick')
-t=$(json_median "$j" BM_Timer1Tick cpu_time)
-changes=$(json_median "$j" BM_Timer1Tick picture_changes)
-t=$(awk -v t="$t" 'BEGIN { printf "%.1f", t }')
-row "arrow-key scroll of a 681x20000 page, per Timer1 tick (headless, with recomposition)" \
-    "<= 1 ms, no decode" "$t us; pictures decoded: ${changes:-?}" \
-    "$(awk -v t="$t" -v c="${changes:-1}" 'BEGIN { print (t <= 1000 && c == 0) ? "met" : "MISSED" }')"
+
+# QW_PERF_ONLY="1 8" measures only those rows of the table.
+want() { [ -z "${QW_PERF_ONLY:-}" ] || [[ " $QW_PERF_ONLY " == *" $1 "* ]]; }
+
+declare -a rows
+row() { rows+=("$1|$2|$3|$4"); }
+verdict() { awk -v m="$1" -v b="$2" 'BEGIN { print (m <= b) ? "met" : "MISSED" }'; }
+
+# --- 1. process start to first presented frame -------------------------------------------
+if want 1; then
+    starts=() cpus=()
+    for run in 1 2 3 4 5 6 7; do
+        t0=$(now_ns)
+        start_magazine || exit 1
+        line=$(grep first-frame "$trace")
+        stop_magazine
+        first=$(echo "$line" | awk '{print $2}') mode=$(echo "$line" | awk '{print $4}')
+        starts+=($(awk -v f="$first" -v t="$t0" -v m="$mode" 'BEGIN { printf "%.1f", (f - t - m) / 1e6 }'))
+        cpus+=($(echo "$line" | awk '{printf "%.1f", $6 / 1e6}'))
+    done
+    m=$(median "${starts[@]}")
+    row "process start to first presented frame, sample magazine (excl. mode switch)" "< 150 ms" \
+        "$m ms (runs: ${starts[*]}; CPU to first frame, all threads: $(median "${cpus[@]}") ms)" \
+        "$(awk -v m="$m" 'BEGIN { print (m < 150) ? "met" : "MISSED" }')"
+fi
+
+# --- 2. music playing, no input, 30 s ----------------------------------------------------
+if want 2; then
+    music=()
+    for run in $(seq "$runs"); do
+        start_magazine || exit 1
+        xdotool mousemove 1000 20
+        sleep 3
+        music+=($(cpu_over 30))
+        stop_magazine
+    done
+    m=$(median "${music[@]}")
+    row "CPU with music playing and no input, 30 s" "<= 2% of one core" "$m% (runs: ${music[*]})" "$(verdict "$m" 2)"
+fi
+
+# --- 3. page thumb held still (10 ms timer), 10 s ----------------------------------------
+if want 3; then
+    held=()
+    for run in $(seq "$runs"); do
+        start_magazine || exit 1
+        xdotool mousemove 856 192; sleep 0.3
+        xdotool mousedown 1; sleep 1
+        held+=($(cpu_over 10))
+        xdotool mouseup 1
+        stop_magazine
+    done
+    m=$(median "${held[@]}")
+    row "CPU while a thumb is held still (10 ms timer), 10 s" "<= 3% of one core" "$m% (runs: ${held[*]})" "$(verdict "$m" 3)"
+fi
+
+# --- 4. pointer sweeping the menu words and buttons, 100 moves a second ------------------
+if want 4; then
+    sweep=()
+    path=()
+    for x in $(seq 270 9 540) $(seq 540 -9 270); do path+=(mousemove $x 166 sleep 0.01); done
+    for x in $(seq 490 5 640) $(seq 640 -5 490); do path+=(mousemove $x 726 sleep 0.01); done
+    moves_per_lap=$(( ${#path[@]} / 5 ))
+    laps=$(( (1000 + moves_per_lap - 1) / moves_per_lap ))
+    chain=()
+    for _ in $(seq $laps); do chain+=("${path[@]}"); done
+    rates=()
+    for run in $(seq "$runs"); do
+        start_magazine || exit 1
+        sleep 2
+        a=$(ticks "$pid"); t0=$(now_ns)
+        xdotool "${chain[@]}"
+        b=$(ticks "$pid"); t1=$(now_ns)
+        sweep+=($(awk -v a="$a" -v b="$b" -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * (b - a) / hz / (ns / 1e9) }'))
+        rates+=($(awk -v n=$((laps * moves_per_lap)) -v ns=$((t1 - t0)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }'))
+        stop_magazine
+    done
+    m=$(median "${sweep[@]}")
+    row "CPU while the pointer sweeps the menu words and buttons, 100 moves/s" "<= 10% of one core" \
+        "$m% (runs: ${sweep[*]}; moves/s: ${rates[*]})" "$(verdict "$m" 10)"
+fi
+
+# --- 5. one hover change, recomposed and presented, against a full recomposition ----------
+if want 5; then
+    "$build/bench/bench_hover_present" 9 >"$work/hover" 2>&1
+    h=$(awk '/^hover_change_us/ {print $2}' "$work/hover")
+    f=$(awk '/^full_recomposition_us/ {print $2}' "$work/hover")
+    fp=$(awk '/^full_recomposition_presented_us/ {print $2}' "$work/hover")
+    px=$(awk '/^presented_px_per_hover/ {print $2}' "$work/hover")
+    hr=$(awk '/^hover_recompose_only_us/ {print $2}' "$work/hover")
+    if [ -n "$h" ] && [ -n "$f" ]; then
+        row "one hover change (light/darken one overlay), recompose + present on the SDL backend" \
+            "<= 1/50 of a full recomposition" \
+            "$h us vs $f us = 1/$(awk -v h="$h" -v f="$f" 'BEGIN { printf "%.1f", f / h }') ($px px presented; the recomposition alone: $hr us = 1/$(awk -v h="$hr" -v f="$f" 'BEGIN { printf "%.0f", f / h }'); a full recomposition presented whole: $fp us)" \
+            "$(awk -v h="$h" -v f="$f" 'BEGIN { print (h * 50 <= f) ? "met" : "MISSED" }')"
+    else
+        row "one hover change, recompose + present" "<= 1/50 of a full recomposition" "not measured: $(tr '\n' ' ' <"$work/hover")" "MISSED"
+    fi
+fi
+
+# --- 6. arrow-key scroll of a 681x20000 page, per Timer1 tick ----------------------------
+if want 6; then
+    j=$(bench_json "$build/bench/bench_viewers_scroll" 'BM_Timer1Tick')
+    t=$(json_median "$j" BM_Timer1Tick cpu_time)
+    changes=$(json_median "$j" BM_Timer1Tick picture_changes)
+    t=$(awk -v t="$t" 'BEGIN { printf "%.1f", t }')
+    row "arrow-key scroll of a 681x20000 page, per Timer1 tick (headless, with recomposition)" \
+        "<= 1 ms, no decode" "$t us; pictures decoded: ${changes:-?}" \
+        "$(awk -v t="$t" -v c="${changes:-1}" 'BEGIN { print (t <= 1000 && c == 0) ? "met" : "MISSED" }')"
+fi
 
 # --- 7. a 4000x3000 JPEG against a plain libjpeg-turbo decode ----------------------------
-"$build/bench/bench_pictures_load" --benchmark_filter=Jpeg --benchmark_enable_random_interleaving=true \
-    >"$work/jpeg" 2>&1
-line=$(grep 'BM_JpegLoadPictureFile.*against' "$work/jpeg")
-ours=$(echo "$line" | awk '{print $2}') plain=$(echo "$line" | awk '{print $5}')
-if [ -n "$ours" ]; then
-    r=$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.2f", o / p }')
-    row "opening a HIRES picture, 4000x3000 JPEG, vs a plain libjpeg-turbo decode (CPU)" "<= 1.3x" \
-        "$ours ms vs $plain ms = ${r}x" "$(verdict "$r" 1.3)"
-else
-    row "opening a 4000x3000 JPEG vs plain libjpeg-turbo" "<= 1.3x" "not measured" "MISSED"
+if want 7; then
+    "$build/bench/bench_pictures_load" --benchmark_filter=Jpeg --benchmark_enable_random_interleaving=true \
+        >"$work/jpeg" 2>&1
+    line=$(grep 'BM_JpegLoadPictureFile.*against' "$work/jpeg")
+    ours=$(echo "$line" | awk '{print $2}') plain=$(echo "$line" | awk '{print $5}')
+    if [ -n "$ours" ]; then
+        r=$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.2f", o / p }')
+        row "opening a HIRES picture, 4000x3000 JPEG, vs a plain libjpeg-turbo decode (CPU)" "<= 1.3x" \
+            "$ours ms vs $plain ms = ${r}x" "$(verdict "$r" 1.3)"
+    else
+        row "opening a 4000x3000 JPEG vs plain libjpeg-turbo" "<= 1.3x" "not measured" "MISSED"
+    fi
 fi
 
 # --- 8. peak resident memory after visiting every section --------------------------------
-peaks=()
-for run in $(seq "$runs"); do
-    start_magazine || exit 1
-    sleep 1
-    for word in "300 166" "440 166" "375 166"; do # ASCII, HIRES, MUSIC
-        click_at $word 0.5
-        for category in 0 1 2; do
-            click_at 200 $((200 + 32 * category)) 0.3 # the category's row in the menu
-            click_at 880 199 0.8                      # its first file
-        done
+if want 8; then
+    peaks=()
+    for run in $(seq "$runs"); do
+        start_magazine || exit 1
+        sleep 1
+        visit_every_section
+        peaks+=($(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status"))
+        stop_magazine
     done
-    # HIRES again: the picture box, its full-screen view and back, then every picture by key.
-    click_at 440 166 0.5; click_at 200 200 0.3; click_at 880 199 0.8
-    click_at 512 388 0.8; click_at 512 388 0.8
-    for _ in 1 2 3 4 5 6; do xdotool key Down; sleep 0.5; done
-    click_at 500 166 1 # INFO
-    peaks+=($(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status"))
-    stop_magazine
-done
-m=$(median "${peaks[@]}")
-row "peak resident memory, sample magazine, after visiting every section" "< 60 MB" \
-    "$m MB (runs: ${peaks[*]})" "$(awk -v m="$m" 'BEGIN { print (m < 60) ? "met" : "MISSED" }')"
+    m=$(median "${peaks[@]}")
+    row "peak resident memory, sample magazine, after visiting every section" "< 60 MB" \
+        "$m MB (runs: ${peaks[*]})" "$(awk -v m="$m" 'BEGIN { print (m < 60) ? "met" : "MISSED" }')"
+fi
 
 # --- 9. the playlist scan against a plain readdir walk -----------------------------------
-j=$(bench_json "$build/bench/bench_folder_scan" 'BM_ScanWith(FolderLists|Readdir/Stat)')
-ours=$(json_median "$j" BM_ScanWithFolderLists cpu_time)
-plain=$(json_median "$j" BM_ScanWithReaddir/Stat cpu_time)
-if [ -n "$ours" ] && [ -n "$plain" ]; then
-    r=$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.2f", o / p }')
-    row "scan of 100 categories x 100 files at start-up vs a plain readdir + stat walk (CPU)" "<= 3x" \
-        "$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.1f ms vs %.1f ms", o, p }') = ${r}x" "$(verdict "$r" 3)"
-else
-    row "scan of 100 x 100 files vs a plain readdir walk" "<= 3x" "not measured" "MISSED"
+if want 9; then
+    j=$(bench_json "$build/bench/bench_folder_scan" 'BM_ScanWith(FolderLists|Readdir/Stat)')
+    ours=$(json_median "$j" BM_ScanWithFolderLists cpu_time)
+    plain=$(json_median "$j" BM_ScanWithReaddir/Stat cpu_time)
+    if [ -n "$ours" ] && [ -n "$plain" ]; then
+        r=$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.2f", o / p }')
+        row "scan of 100 categories x 100 files at start-up vs a plain readdir + stat walk (CPU)" "<= 3x" \
+            "$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.1f ms vs %.1f ms", o, p }') = ${r}x" "$(verdict "$r" 3)"
+    else
+        row "scan of 100 x 100 files vs a plain readdir walk" "<= 3x" "not measured" "MISSED"
+    fi
 fi
 
 # --- the table ---------------------------------------------------------------------------

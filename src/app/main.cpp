@@ -8,8 +8,14 @@
 
 #include <cstdio>
 #include <future>
+#include <malloc.h>
 
 int main() {
+    // Pictures and pages are megabytes each and come and go: with a fixed threshold every block
+    // of 1 MB or more is mapped on its own and handed back when freed, so a freed picture does
+    // not stay resident in the heap (glibc would otherwise raise the threshold to the size of
+    // the first large block freed and keep later ones in the heap).
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     qw::SetProgramFolder(qw::ExeFolder());
     // Before any other thread runs: the platform sets up its environment for SDL.
     qw::SdlPlatform platform;

@@ -22,4 +22,8 @@ struct DecodedPixels {
 // from the same file that Get returns.
 DecodedPixels GetDecoded(std::string_view name);
 
+// Lets the system take back the memory of `decoded`'s pixels once they have been copied: they
+// are program data, read again from the executable if they are used again.
+void ReleaseDecoded(const DecodedPixels& decoded);
+
 } // namespace qw::assets

@@ -18,6 +18,8 @@ Raster SkinRaster(std::string_view name) {
         raster.height = decoded.height;
         raster.hasAlpha = decoded.hasAlpha;
         raster.pixels.assign(decoded.pixels.begin(), decoded.pixels.end());
+        // Otherwise the skin would stay resident twice: as program data and as the copy.
+        assets::ReleaseDecoded(decoded);
         return raster;
     }
     auto bytes = assets::Get(name);
