@@ -130,7 +130,8 @@ size_t Mp3Channel::Decode(int16_t* out, size_t frames) noexcept {
         size_t before = produced;
         if (m_sourceRateHz == uint32_t(kOutputRateHz)) {
             size_t n = std::min(m_pendingFrames, frames - produced);
-            std::memcpy(out + produced * 2, m_pending, n * 4);
+            if (n > 0) // m_pending is null until a frame decodes, and memcpy takes no null
+                std::memcpy(out + produced * 2, m_pending, n * 4);
             m_pending += n * 2;
             m_pendingFrames -= n;
             produced += n;

@@ -94,7 +94,9 @@ std::vector<IconEntry> ReadDirectory(std::span<const uint8_t> data) {
 const IconEntry& Largest(const std::vector<IconEntry>& entries) {
     const IconEntry* best = &entries.front();
     for (const IconEntry& e : entries) {
-        int64_t area = e.width * e.height, bestArea = best->width * best->height;
+        // A PNG header can declare 2^32 - 1 on both sides: the product needs 64 unsigned bits.
+        uint64_t area = uint64_t(e.width) * uint64_t(e.height);
+        uint64_t bestArea = uint64_t(best->width) * uint64_t(best->height);
         if (area > bestArea || (area == bestArea && e.bitDepth > best->bitDepth))
             best = &e;
     }
