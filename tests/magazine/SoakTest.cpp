@@ -215,9 +215,9 @@ protected:
         }
         const int files = int(Form().FileListBox1.Items().size());
         // With an empty playlist a music line is never looked up, so a press on the blank line
-        // under an empty music category selects line 0 of nothing, as the press handler does.
-        const bool blankMusicLine = m.MusicCount == 0 && m.CurrentSection == SectionMusic &&
-                                    files == 0 && m.SelectedFile == 0;
+        // under an empty music category selects line 0 of nothing, as the press handler does;
+        // the INFO page leaves it so.
+        const bool blankMusicLine = m.MusicCount == 0 && files == 0 && m.SelectedFile == 0;
         EXPECT_TRUE(m.SelectedFile == NoFileSinceCategory || m.SelectedFile == NoFileSinceSection ||
                     (m.SelectedFile >= 0 && m.SelectedFile < files) || blankMusicLine)
             << "SelectedFile " << m.SelectedFile << " of " << files;
