@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qw::test {
 namespace {
@@ -32,6 +33,17 @@ TEST(DecodedSkin, EveryBuiltInPngMatchesItsDecode) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// Start-up hands the copied skin's pages back; a later use (another window, a test) must still
+// read the same pixels.
+TEST(DecodedSkin, ReleasedPixelsReadTheSameAgain) {
+    assets::DecodedPixels decoded = assets::GetDecoded("background.png");
+    ASSERT_FALSE(decoded.pixels.empty());
+    std::vector<uint32_t> before(decoded.pixels.begin(), decoded.pixels.end());
+    assets::ReleaseDecoded(decoded);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), decoded.pixels.begin()));
+    assets::ReleaseDecoded(assets::DecodedPixels{}); // nothing to release: no effect
 }
 
 TEST(DecodedSkin, UnknownNameHasNoDecodedForm) {
