@@ -52,10 +52,13 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-// Reads a whole regular file; anything else (missing, a folder, unreadable) is "Cannot open".
+// Reads a whole regular file; anything else (missing, a folder, a named pipe, unreadable) is
+// "Cannot open".
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     auto fail = [&] { return Exception("Cannot open file " + path); };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, or opening a named pipe would wait for a writer for ever; a regular file
+    // reads the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw fail();
     struct stat info {};

@@ -134,6 +134,17 @@ public:
         chmod((m_dir.Path() + "MAG/" + section + "/" + category + "/" + name).c_str(), 0);
     }
 
+    // A named pipe: listed as a file, never written to.
+    void Pipe(const std::string& section, const std::string& category, const std::string& name,
+              const std::string& message) {
+        const std::string path = m_dir.Path() + "MAG/" + section + "/" + category + "/" + name;
+        if (mkfifo(path.c_str(), 0644) != 0) {
+            NoteSkipped("named pipes: mkfifo failed");
+            return;
+        }
+        m_magazine.expected[section][name] = message;
+    }
+
     // A file that is deleted once its folder has been listed.
     void Vanishing(const std::string& section, const std::string& category, const std::string& name,
                    const std::string& bytes, const std::string& message) {
@@ -215,6 +226,7 @@ void WriteMusic(Writer& w, const std::string& good, const std::string& png) {
     w.File("MAG/MUSIC/" + c + "/folder.mod/inside.mod", good);
     w.Unreadable("MUSIC", c, "locked.mod", good, "");
     w.Vanishing("MUSIC", c, "vanish.mod", good, "");
+    w.Pipe("MUSIC", c, "pipe.mod", "");
     w.File("MAG/MUSIC/" + c + "/tab\there.mod", good);
     w.File("MAG/MUSIC/" + c + "/line\nbreak\r.mod", good);
     w.File("MAG/MUSIC/" + c + "/bad\xff\xfe\xc0utf8.mod", good);
@@ -244,6 +256,7 @@ void WritePages(Writer& w, const TempDir& scratch, const std::string& jpeg,
     fs::create_directories(w.Full("MAG/ASCII/" + c + "/folder.png"));
     w.Unreadable(s, c, "locked.png", page,
                  "Cannot open file " + w.Full("MAG/ASCII/Broken/locked.png") + ".");
+    w.Pipe(s, c, "pipe.png", "Cannot open file " + w.Full("MAG/ASCII/Broken/pipe.png") + ".");
     w.Vanishing(s, c, "vanish.png", page,
                 "Cannot open file " + w.Full("MAG/ASCII/Broken/vanish.png") + ".");
     w.Expect(s, c, "tab\there.png", page, "");
@@ -283,6 +296,7 @@ void WritePictures(Writer& w, const TempDir& scratch, const std::string& png,
     fs::create_directories(w.Full("MAG/HIRES/" + c + "/folder.jpg"));
     w.Unreadable(s, c, "locked.bmp", bmp,
                  "Cannot open file " + w.Full("MAG/HIRES/Broken/locked.bmp") + ".");
+    w.Pipe(s, c, "pipe.jpg", "Cannot open file " + w.Full("MAG/HIRES/Broken/pipe.jpg") + ".");
     w.Vanishing(s, c, "vanish.jpg", jpeg,
                 "Cannot open file " + w.Full("MAG/HIRES/Broken/vanish.jpg") + ".");
     w.Expect(s, c, "tab\there.png", png, "");
@@ -290,6 +304,13 @@ void WritePictures(Writer& w, const TempDir& scratch, const std::string& png,
     w.Expect(s, c, "bad\xff\xfe\xc0utf8.jpg", jpeg, "");
     w.Expect(s, c, Name255("png"), png, "");
     fs::create_directories(w.Full("MAG/HIRES/Empty"));
+    // A category that cannot be read lists no files.
+    if (geteuid() == 0) {
+        w.NoteSkipped("unreadable category folder: running as root, which reads every folder");
+    } else {
+        w.File("MAG/HIRES/Locked/hidden.png", png);
+        chmod(w.Full("MAG/HIRES/Locked").c_str(), 0);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A magazine folder full of files that a reader's disk could hold but no tool of ours made:
-// damaged, empty, mislabelled, unreadable and oddly named files in every section, a folder of
+// damaged, empty, mislabelled, unreadable and oddly named files and named pipes in every
+// section, unreadable and self-linked category folders, a folder of
 // tens of thousands of files, and the broken files of the public corpus when it is present.
 #include "support/Files.h"
 
