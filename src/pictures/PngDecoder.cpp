@@ -59,6 +59,9 @@ std::string Describe(const std::string& message) {
     return prefix + message;
 }
 
+// Five bytes a chunk: its name and a NUL.
+constexpr png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0pCAL\0sCAL\0eXIf";
+
 class PngReader {
 public:
     explicit PngReader(std::span<const uint8_t> data) {
@@ -80,6 +83,11 @@ public:
             return false;
         // Our own size limit decides, with its own message, not libpng's default one.
         png_set_user_limits(m_png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+        // libpng allocates the declared length of these chunks before reading them, so a file
+        // of a few bytes could make it ask for 2 GB. We use none of them; skipped, they are
+        // read through a small buffer and dropped.
+        png_set_keep_unknown_chunks(m_png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks,
+                                    int(sizeof kUnusedChunks / 5));
         png_set_read_fn(m_png, &m_input, ReadBytes);
         png_read_info(m_png, m_info);
         int bitDepth = 0, colorType = 0;

@@ -1,15 +1,31 @@
 // Picture files that once made a decoder fault (most found by the fuzz targets), kept in
 // fixtures/regression/ and loaded as the viewers load them. Each must decode or fail with the
-// message given here; under AddressSanitizer and UndefinedBehaviorSanitizer any fault on the way
-// fails the run too.
+// message given here. Each is loaded in a child process whose address space is capped a little
+// above the largest picture allowed, so a decoder that asks for far more memory than that fails
+// there and gives another outcome. Under AddressSanitizer (which needs a huge address space, so
+// no cap) any memory fault on the way fails the run too.
+#include "pictures/PictureLimits.h"
 #include "pictures/PictureLoader.h"
 #include "system/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QW_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace qw {
 namespace {
@@ -25,25 +41,60 @@ constexpr Regression kRegressions[] = {
     // Sides of 2^32 - 1 in a PNG entry overflowed the area that picks the largest entry, so the
     // small bitmap was taken for the larger.
     {"ico-png-side-product-overflow.ico", "Icon image is not valid"},
+    // A 60-byte file whose text chunk declares 2 GB, which libpng allocated before reading.
+    {"png-text-chunk-declares-2gb.png", "PNG image is not valid: truncated data"},
 };
 
 fs::path RegressionDir() {
     return fs::path(QW_SOURCE_DIR) / "tests/pictures/fixtures/regression";
 }
 
+// The process's current address space in bytes, from /proc.
+uint64_t AddressSpaceBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+    return 0;
+}
+
+void CapAddressSpace() {
+#ifndef QW_ADDRESS_SANITIZER
+    // The largest raster allowed plus as much again for a decoder's own buffers.
+    rlim_t cap = AddressSpaceBytes() + 2 * uint64_t(kMaxPictureBytes);
+    rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+// What loading the file ends with: "" when it decodes to a whole raster, else the message.
+std::string Outcome(const fs::path& path) {
+    try {
+        LoadedPicture picture = LoadPictureFile(path.string());
+        if (picture.raster.Empty() ||
+            picture.raster.pixels.size() !=
+                size_t(picture.raster.width) * size_t(picture.raster.height))
+            return "a raster that does not match its size";
+        return "";
+    } catch (const Exception& e) {
+        return e.what();
+    }
+}
+
 TEST(PictureRegression, EachFileDecodesOrFailsWithItsMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Regression& r : kRegressions) {
         SCOPED_TRACE(r.file);
-        std::string message;
-        try {
-            LoadedPicture picture = LoadPictureFile((RegressionDir() / r.file).string());
-            EXPECT_EQ(picture.raster.pixels.size(),
-                      size_t(picture.raster.width) * size_t(picture.raster.height));
-            EXPECT_FALSE(picture.raster.Empty());
-        } catch (const Exception& e) {
-            message = e.what();
-        }
-        EXPECT_EQ(message, r.message);
+        fs::path path = RegressionDir() / r.file;
+        EXPECT_EXIT(
+            {
+                CapAddressSpace();
+                std::string outcome = Outcome(path);
+                std::fprintf(stderr, "outcome: \"%s\"\n", outcome.c_str());
+                std::_Exit(outcome == r.message ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
     }
 }
 
