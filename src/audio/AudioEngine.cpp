@@ -51,28 +51,25 @@ void AudioEngine::PumpSilence() {
         if (entry.live)
             AdvanceSilently(*entry.live, frames);
     }
+    decode.unlock();
+    m_decodeAhead.Wake(); // seeks left queues empty
 }
 
 void AudioEngine::AdvanceSilently(Channel& channel, uint64_t frames) {
-    uint64_t target = 0;
-    {
-        auto mix = m_mixer.Lock();
-        if (channel.State() != ChannelState::Playing)
-            return;
-        // What is already decoded is used up first, as a device would; beyond it, seek.
-        uint64_t dropped = channel.Discard(size_t(std::min<uint64_t>(frames, SIZE_MAX)));
-        if (dropped == frames)
-            return;
-        target = channel.HeardFrames() + (frames - dropped);
-        if (target >= channel.LengthFrames()) {
-            channel.MarkEnded();
-            return;
-        }
-        channel.SetState(ChannelState::Stopped); // keeps the mixer off the queue meanwhile
+    if (channel.State() != ChannelState::Playing)
+        return;
+    // Out of the device's hands while it moves (with the silent output there is no device, but
+    // the queue's reading end must never have two readers).
+    channel.SetState(ChannelState::Stopped);
+    m_mixer.WaitForRender();
+    // What is already decoded is used up first, as a device would; beyond it, seek.
+    uint64_t dropped = channel.Discard(size_t(std::min<uint64_t>(frames, SIZE_MAX)));
+    if (dropped == frames) {
+        channel.SetState(ChannelState::Playing);
+        return;
     }
-    bool moved = channel.Reposition(target);
-    auto mix = m_mixer.Lock();
-    if (!moved) {
+    uint64_t target = channel.HeardFrames() + (frames - dropped);
+    if (target >= channel.LengthFrames() || !channel.Reposition(target)) {
         channel.MarkEnded();
         return;
     }
@@ -112,19 +109,18 @@ bool AudioEngine::Init(int device) {
 void AudioEngine::Free() {
     std::lock_guard api(m_apiMutex);
     if (m_output) {
-        // Stop before taking the mixer's lock: the device thread may be waiting for it.
+        // Stopped first: once the device no longer renders, detaching never waits for it.
         m_output->Stop();
         m_output.reset();
     }
     DetachAll();
-    m_channels.clear(); // decoders and file bytes are freed here, outside both locks
+    m_channels.clear(); // decoders and file bytes are freed here, outside the decode lock
     m_initialised = false;
     m_silent.Restart();
 }
 
 void AudioEngine::DetachAll() {
     auto decode = m_decodeAhead.Lock();
-    auto mix = m_mixer.Lock();
     for (auto& [handle, entry] : m_channels) {
         if (entry.live) {
             m_decodeAhead.Detach(entry.live.get());
@@ -135,7 +131,6 @@ void AudioEngine::DetachAll() {
 
 void AudioEngine::Attach(Channel* channel) {
     auto decode = m_decodeAhead.Lock();
-    auto mix = m_mixer.Lock();
     m_decodeAhead.Attach(channel);
     m_mixer.Attach(channel);
 }
@@ -195,7 +190,6 @@ void AudioEngine::ParkIdleChannels() {
     std::vector<std::unique_ptr<Channel>> parked;
     {
         auto decode = m_decodeAhead.Lock();
-        auto mix = m_mixer.Lock();
         DWORD newest = m_nextHandle - 1;
         for (auto& [handle, entry] : m_channels) {
             if (handle == newest || !entry.live || entry.reload.inMemory ||
@@ -265,26 +259,17 @@ bool AudioEngine::Play(DWORD handle, bool restart) {
     }
     Channel& channel = *entry->live;
     auto decode = m_decodeAhead.Lock();
-    bool rewind = false;
-    {
-        auto mix = m_mixer.Lock();
-        // A channel that has not been heard yet is already at its beginning.
-        rewind = channel.Ended() || (restart && channel.HeardFrames() > 0);
-        if (rewind)
-            channel.SetState(ChannelState::Stopped); // keeps the mixer off the queue meanwhile
-    }
-    if (rewind) {
+    // A channel that has not been heard yet is already at its beginning.
+    if (channel.Ended() || (restart && channel.HeardFrames() > 0)) {
+        channel.SetState(ChannelState::Stopped);
+        m_mixer.WaitForRender(); // the device is off the queue from here on
         if (!channel.Reposition(0))
             return false;
-        auto mix = m_mixer.Lock();
         channel.SetHeardFrames(0);
     }
     // The device's next request must find audio ready, whatever the decoding thread is doing.
     channel.FillAhead(kStartFrames);
-    {
-        auto mix = m_mixer.Lock();
-        channel.SetState(ChannelState::Playing);
-    }
+    channel.SetState(ChannelState::Playing);
     decode.unlock();
     m_decodeAhead.Wake();
     return true;
@@ -296,10 +281,8 @@ bool AudioEngine::Stop(DWORD handle) {
     Entry* entry = Find(handle);
     if (entry == nullptr)
         return false;
-    if (entry->live) {
-        auto mix = m_mixer.Lock();
+    if (entry->live)
         entry->live->SetState(ChannelState::Stopped);
-    }
     return true;
 }
 
@@ -309,11 +292,7 @@ bool AudioEngine::Pause(DWORD handle) {
     Entry* entry = Find(handle);
     if (entry == nullptr || !entry->live)
         return false;
-    auto mix = m_mixer.Lock();
-    if (entry->live->State() == ChannelState::Stopped)
-        return false;
-    entry->live->SetState(ChannelState::Paused);
-    return true;
+    return entry->live->PauseIfPlaying();
 }
 
 std::optional<ChannelState> AudioEngine::State(DWORD handle) {
@@ -324,7 +303,6 @@ std::optional<ChannelState> AudioEngine::State(DWORD handle) {
         return std::nullopt;
     if (!entry->live)
         return ChannelState::Stopped;
-    auto lock = m_mixer.Lock();
     return entry->live->State();
 }
 

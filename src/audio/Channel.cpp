@@ -28,18 +28,25 @@ bool Channel::Reposition(uint64_t frame) noexcept {
     return moved;
 }
 
+bool Channel::PauseIfPlaying() {
+    ChannelState expected = ChannelState::Playing;
+    if (m_state.compare_exchange_strong(expected, ChannelState::Paused))
+        return true;
+    return expected == ChannelState::Paused;
+}
+
 void Channel::SetHeardFrames(uint64_t frame) {
-    m_heardFrames = frame;
-    m_ended = false;
+    m_heardFrames.store(frame, std::memory_order_relaxed);
+    m_ended.store(false);
 }
 
 size_t Channel::Pull(int16_t* out, size_t frames) noexcept {
-    if (m_state != ChannelState::Playing)
+    if (State() != ChannelState::Playing)
         return 0;
     // Read "done" before the queue: if the decoder had finished, all it wrote is visible.
     bool done = m_decoderDone.load(std::memory_order_acquire);
     size_t got = m_queue.Read(out, frames);
-    m_heardFrames += got;
+    m_heardFrames.store(HeardFrames() + got, std::memory_order_relaxed); // one writer at a time
     if (got < frames && done)
         MarkEnded();
     return got;
@@ -47,13 +54,14 @@ size_t Channel::Pull(int16_t* out, size_t frames) noexcept {
 
 size_t Channel::Discard(size_t frames) noexcept {
     size_t dropped = m_queue.Drop(frames);
-    m_heardFrames += dropped;
+    m_heardFrames.store(HeardFrames() + dropped, std::memory_order_relaxed);
     return dropped;
 }
 
 void Channel::MarkEnded() {
-    m_state = ChannelState::Stopped;
-    m_ended = true;
+    // Ended first: whoever sees the channel stopped by its end also sees that it ended.
+    m_ended.store(true);
+    m_state.store(ChannelState::Stopped);
 }
 
 } // namespace qw::audio

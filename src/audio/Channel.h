@@ -1,11 +1,14 @@
 #pragma once
 // One playable sound (a module or a stream) between its decoder and the mixer. Decoding runs
 // ahead of playback into a queue of 44100 Hz stereo 16-bit frames, off the device's thread; the
-// mixer only copies from that queue, so rendering never decodes, allocates or touches a file.
+// mixer only copies from that queue, so rendering never decodes, allocates, locks or touches a
+// file.
 //
-// Two locks guard a channel. The decode lock (DecodeAhead) covers the decoder and the writing
-// end of the queue; the mixer lock covers the play state, the position heard and the reading end.
-// The queue is emptied only while the channel is not Playing, so the mixer stays off it.
+// The decode lock (DecodeAhead) covers the decoder and the writing end of the queue. The play
+// state is atomic: the API thread flips it, the device's thread reads it and ends the channel.
+// While a channel is Playing, its reading end and the position heard belong to the device's
+// thread; the API thread touches them only after taking the channel out of Playing and waiting
+// for any Render under way to finish (Mixer::WaitForRender).
 #include "audio/RingBuffer.h"
 
 #include <array>
@@ -36,20 +39,28 @@ public:
     void FillAhead(size_t maxFrames) noexcept;
     // True while the queue has room for another block and the data has not ended.
     bool WantsDecoding() const;
-    // Moves the decoder to output frame `frame` and empties the queue. The channel must not be
-    // Playing. Returns false when the decoder cannot get there.
+    // True once the decoder has given everything (or failed), until the next Reposition.
+    bool DecoderDone() const { return m_decoderDone.load(std::memory_order_acquire); }
+    // Frames decoded and not yet heard; the device may take some meanwhile.
+    size_t QueuedFrames() const { return m_queue.ReadableFrames(); }
+    // Moves the decoder to output frame `frame` and empties the queue. The channel must be out of
+    // the device's hands (see above). Returns false when the decoder cannot get there.
     bool Reposition(uint64_t frame) noexcept;
 
-    // --- Mixer side; the caller holds the mixer lock.
-    ChannelState State() const { return m_state; }
-    void SetState(ChannelState state) { m_state = state; }
+    // --- Play state, from any thread.
+    ChannelState State() const { return m_state.load(); }
+    void SetState(ChannelState state) { m_state.store(state); }
+    // Playing becomes Paused; Paused stays. False when the channel is stopped (or ended meanwhile).
+    bool PauseIfPlaying();
     // True once the channel has played to its end (it is then Stopped).
-    bool Ended() const { return m_ended; }
-    uint64_t HeardFrames() const { return m_heardFrames; }
+    bool Ended() const { return m_ended.load(); }
+    uint64_t HeardFrames() const { return m_heardFrames.load(std::memory_order_relaxed); }
+
+    // --- Reading side: the device's thread while Playing, else the API thread.
     // Records that the decoder was moved to `frame` (after Reposition).
     void SetHeardFrames(uint64_t frame);
-    // Takes up to `frames` decoded frames into `out`; returns how many. At the end of the data
-    // the channel becomes Stopped and Ended. Fewer without the end is an underrun.
+    // Takes up to `frames` decoded frames into `out`; returns how many (0 unless Playing). At the
+    // end of the data the channel becomes Stopped and Ended. Fewer without the end is an underrun.
     size_t Pull(int16_t* out, size_t frames) noexcept;
     // Drops up to `frames` decoded frames as if heard; returns how many were queued.
     size_t Discard(size_t frames) noexcept;
@@ -68,9 +79,9 @@ private:
     std::atomic<bool> m_decoderDone{false}; // written on the decoding side, read by the mixer
     std::array<int16_t, kDecodeBlockFrames * 2> m_decodeBlock{};
 
-    ChannelState m_state = ChannelState::Stopped;
-    uint64_t m_heardFrames = 0;
-    bool m_ended = false;
+    std::atomic<ChannelState> m_state{ChannelState::Stopped};
+    std::atomic<uint64_t> m_heardFrames{0};
+    std::atomic<bool> m_ended{false};
 };
 
 } // namespace qw::audio

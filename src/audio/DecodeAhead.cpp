@@ -1,16 +1,22 @@
 #include "audio/DecodeAhead.h"
 
+#include "audio/AudioOutput.h"
 #include "audio/Channel.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace qw::audio {
 
 namespace {
-// A device typically asks for 10 to 50 ms at a time and a queue holds 740 ms: looking every 10 ms
-// keeps the queues near full while costing next to nothing when they are.
-constexpr auto kTurn = std::chrono::milliseconds(10);
+// The thread sleeps while every queue holds more than half of its room (over a third of a second
+// of audio) and then tops them all up at once: a handful of wake-ups a second instead of one per
+// device request, which at real-time rate cost more than the decoding, while still riding out
+// the thread being kept off the processor for a long while.
+constexpr size_t kLowWaterFrames = Channel::kQueueFrames / 2;
+// Never sooner than this, however low a queue: looking costs next to nothing when they are full.
+constexpr auto kShortestSleep = std::chrono::milliseconds(10);
 // Decoded per channel per turn before the others get theirs, so one slow module cannot starve
 // the rest.
 constexpr size_t kFramesPerTurn = 8 * Channel::kDecodeBlockFrames;
@@ -55,11 +61,22 @@ void DecodeAhead::Run() {
             lock.unlock();
             std::this_thread::yield();
             lock.lock();
-        } else if (m_channels.empty()) {
-            m_wake.wait(lock);
-        } else {
-            m_wake.wait_for(lock, kTurn);
+            continue;
         }
+        // Every queue is full or its data has ended. Sleep until the fullest-drained queue could
+        // reach the low-water mark, were it played from now on at the output rate.
+        size_t lowest = SIZE_MAX;
+        for (Channel* channel : m_channels) {
+            if (!channel->DecoderDone())
+                lowest = std::min(lowest, channel->QueuedFrames());
+        }
+        if (lowest == SIZE_MAX) {
+            m_wake.wait(lock); // nothing left to decode until a channel is attached or moved
+            continue;
+        }
+        size_t spareFrames = lowest > kLowWaterFrames ? lowest - kLowWaterFrames : 0;
+        auto sleep = std::chrono::milliseconds(spareFrames * 1000 / kOutputRateHz);
+        m_wake.wait_for(lock, std::max<std::chrono::milliseconds>(sleep, kShortestSleep));
     }
 }
 

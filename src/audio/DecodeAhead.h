@@ -1,7 +1,7 @@
 #pragma once
 // The decoding thread: keeps every channel's queue topped up, so that the device's thread only
-// ever copies decoded audio. Its lock (the decode lock) also guards each channel's decoder
-// against the API thread, which takes it before the mixer's lock, never after.
+// ever copies decoded audio. It wakes when a queue may have drained to half, and fills them all.
+// Its lock (the decode lock) also guards each channel's decoder against the API thread.
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -26,7 +26,8 @@ public:
     void Detach(Channel* channel);
     // Tops up every queue now, on the calling thread; the caller holds Lock().
     void FillAll();
-    // Asks the thread to look at the queues now rather than at its next regular turn.
+    // Asks the thread to look at the queues now rather than when it planned to (after a channel
+    // starts or moves, which leaves its queue short).
     void Wake() { m_wake.notify_one(); }
 
 private:

@@ -1,52 +1,66 @@
 #include "audio/Mixer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace qw::audio {
 
-namespace {
-
-uint64_t NowNs() {
-    using namespace std::chrono;
-    return uint64_t(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-} // namespace
-
-Mixer::Mixer() {
-    m_channels.reserve(64);
+Mixer::Mixer() : m_owned(std::make_unique<ChannelList>()) {
+    m_published.store(m_owned.get());
 }
 
 void Mixer::Attach(Channel* channel) {
-    if (std::find(m_channels.begin(), m_channels.end(), channel) == m_channels.end())
-        m_channels.push_back(channel);
+    std::lock_guard lock(m_editMutex);
+    if (std::find(m_owned->begin(), m_owned->end(), channel) != m_owned->end())
+        return;
+    auto list = std::make_unique<ChannelList>(*m_owned);
+    list->push_back(channel);
+    Publish(std::move(list));
 }
 
 void Mixer::Detach(Channel* channel) {
-    m_channels.erase(std::remove(m_channels.begin(), m_channels.end(), channel), m_channels.end());
+    std::lock_guard lock(m_editMutex);
+    if (std::find(m_owned->begin(), m_owned->end(), channel) == m_owned->end())
+        return;
+    auto list = std::make_unique<ChannelList>(*m_owned);
+    list->erase(std::remove(list->begin(), list->end(), channel), list->end());
+    Publish(std::move(list));
+}
+
+void Mixer::Publish(std::unique_ptr<ChannelList> list) {
+    m_published.store(list.get());
+    // A Render that picked up the old list may still be walking it (and its channels).
+    WaitForRender();
+    m_owned = std::move(list);
+}
+
+void Mixer::WaitForRender() const {
+    // Sequentially consistent with Render's increment and its loads: either that Render began
+    // after this load, and so sees every store made before the call, or it shows here as odd.
+    uint64_t sequence = m_renderSequence.load();
+    if (sequence % 2 == 0)
+        return;
+    while (m_renderSequence.load(std::memory_order_acquire) == sequence)
+        std::this_thread::yield();
 }
 
 void Mixer::Render(int16_t* interleaved, size_t frames) noexcept {
-    uint64_t before = NowNs();
-    std::lock_guard lock(m_mutex);
-    uint64_t waitedNs = NowNs() - before;
+    m_renderSequence.fetch_add(1);
+    const ChannelList& channels = *m_published.load();
     m_renders.fetch_add(1, std::memory_order_relaxed);
-    m_totalWaitNs.fetch_add(waitedNs, std::memory_order_relaxed);
-    if (waitedNs > m_maxWaitNs.load(std::memory_order_relaxed))
-        m_maxWaitNs.store(waitedNs, std::memory_order_relaxed);
-
     for (size_t done = 0; done < frames; done += kBlockFrames) {
         size_t block = std::min(kBlockFrames, frames - done);
-        MixBlock(interleaved + done * 2, block);
+        MixBlock(channels, interleaved + done * 2, block);
     }
+    // Release: all this Render read is done before WaitForRender lets the API thread go on.
+    m_renderSequence.fetch_add(1, std::memory_order_release);
 }
 
-void Mixer::MixBlock(int16_t* out, size_t frames) noexcept {
+void Mixer::MixBlock(const ChannelList& channels, int16_t* out, size_t frames) noexcept {
     size_t samples = frames * 2;
     int playing = 0;
-    for (Channel* channel : m_channels) {
+    for (Channel* channel : channels) {
         if (channel->State() != ChannelState::Playing)
             continue;
         size_t got = 0;
@@ -74,13 +88,11 @@ void Mixer::MixBlock(int16_t* out, size_t frames) noexcept {
 }
 
 Mixer::Stats Mixer::RenderStats() const {
-    return {m_renders.load(), m_totalWaitNs.load(), m_maxWaitNs.load(), m_underruns.load()};
+    return {m_renders.load(), m_underruns.load()};
 }
 
 void Mixer::ResetRenderStats() {
     m_renders = 0;
-    m_totalWaitNs = 0;
-    m_maxWaitNs = 0;
     m_underruns = 0;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // Sums the playing channels' decoded audio into the output, clipping to 16 bits. The device's
-// thread calls Render(); the API thread holds Lock() only to flip a channel's state or position
-// (never while decoding, seeking, loading or freeing), so Render waits at most for such a flip.
+// thread calls Render(), which takes no lock: a preempted API call can never hold it up. The list
+// of channels is replaced whole by the API thread and published atomically; a channel leaves the
+// device's hands once WaitForRender() has seen every Render that might still use it return.
 #include "audio/AudioOutput.h"
 #include "audio/Channel.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,34 +23,39 @@ public:
 
     void Render(int16_t* interleaved, size_t frames) noexcept override;
 
-    // The lock that guards every channel's state and decoder.
-    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
-    // Adds or removes a channel; the caller holds Lock(). The mixer never owns channels.
+    // Adds or removes a channel (from any thread but the device's). The mixer never owns channels;
+    // once Detach returns, Render no longer touches the channel and it may be destroyed.
     void Attach(Channel* channel);
     void Detach(Channel* channel);
+    // Returns once every Render that was under way at the call has returned: a channel taken out
+    // of Playing before the call is then no longer read by the device's thread. Waits at most one
+    // Render; returns at once while none runs (or no device is open).
+    void WaitForRender() const;
 
-    // How long Render waited for the lock, and how often a playing channel had less decoded audio
-    // than asked for (an underrun), for measuring the device thread's side.
+    // How many times Render ran, and how often a playing channel had less decoded audio than
+    // asked for (an underrun), for measuring the device thread's side.
     struct Stats {
         uint64_t renders = 0;
-        uint64_t lockWaitTotalNs = 0;
-        uint64_t lockWaitMaxNs = 0;
         uint64_t underruns = 0;
     };
     Stats RenderStats() const;
     void ResetRenderStats();
 
 private:
-    void MixBlock(int16_t* out, size_t frames) noexcept;
+    using ChannelList = std::vector<Channel*>;
+    void Publish(std::unique_ptr<ChannelList> list);
+    void MixBlock(const ChannelList& channels, int16_t* out, size_t frames) noexcept;
 
-    std::mutex m_mutex;
-    std::vector<Channel*> m_channels; // capacity reserved up front; grows only under Lock()
+    std::mutex m_editMutex;               // serialises Attach and Detach
+    std::unique_ptr<ChannelList> m_owned; // the list Render sees, owned here
+    std::atomic<const ChannelList*> m_published{nullptr};
+    std::atomic<uint64_t> m_renderSequence{0}; // odd while a Render runs
+
+    // Used by the device's thread only.
     std::array<int32_t, kBlockFrames * 2> m_sum{};
     std::array<int16_t, kBlockFrames * 2> m_scratch{};
 
     std::atomic<uint64_t> m_renders{0};
-    std::atomic<uint64_t> m_totalWaitNs{0};
-    std::atomic<uint64_t> m_maxWaitNs{0};
     std::atomic<uint64_t> m_underruns{0};
 };
 
