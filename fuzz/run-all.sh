@@ -68,9 +68,10 @@ for target in "${targets[@]}"; do
     mkdir -p "$seeds" "$work"
     seeds_for "$target" "$seeds"
     echo "== fuzz_$target: $seconds s on $(find "$seeds" -type f | wc -l) seed files"
+    # No input may make one allocation over 1 GB: the largest picture allowed is 256 MB.
     if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
-        -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$work" "$seeds" \
-        >"$build/artifacts/$target.log" 2>&1; then
+        -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+        "$work" "$seeds" >"$build/artifacts/$target.log" 2>&1; then
         failed+=("$target")
         tail -n 60 "$build/artifacts/$target.log"
     fi

@@ -49,6 +49,7 @@ fs::path RegressionDir() {
     return fs::path(QW_SOURCE_DIR) / "tests/pictures/fixtures/regression";
 }
 
+#ifndef QW_ADDRESS_SANITIZER
 // The process's current address space in bytes, from /proc.
 uint64_t AddressSpaceBytes() {
     std::ifstream status("/proc/self/status");
@@ -58,6 +59,7 @@ uint64_t AddressSpaceBytes() {
             return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
     return 0;
 }
+#endif
 
 void CapAddressSpace() {
 #ifndef QW_ADDRESS_SANITIZER
