@@ -97,9 +97,14 @@ std::vector<std::string> BuildTree(Input& in, const std::string& root) {
         case 5: // to itself, which no stat can follow
             (void)symlink(path.c_str(), path.c_str());
             break;
-        case 6: // to an earlier folder, or to nothing when the chosen one is gone
-            (void)symlink(folders[in.Byte() % folders.size()].c_str(), path.c_str());
+        case 6: { // to an earlier folder, or to nothing beside it
+            const uint8_t pick = in.Byte();
+            std::string target = folders[pick / 2 % folders.size()];
+            if (pick % 2)
+                target += "/missing";
+            (void)symlink(target.c_str(), path.c_str());
             break;
+        }
         }
     }
     return folders;
