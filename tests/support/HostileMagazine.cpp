@@ -145,6 +145,13 @@ public:
         m_magazine.expected[section][name] = message;
     }
 
+    // A symbolic link to `target` (itself, say), listed as a file.
+    void Symlink(const std::string& section, const std::string& category, const std::string& name,
+                 const std::string& target, const std::string& message) {
+        fs::create_symlink(target, m_dir.Path() + "MAG/" + section + "/" + category + "/" + name);
+        m_magazine.expected[section][name] = message;
+    }
+
     // A file that is deleted once its folder has been listed.
     void Vanishing(const std::string& section, const std::string& category, const std::string& name,
                    const std::string& bytes, const std::string& message) {
@@ -301,6 +308,11 @@ void WritePictures(Writer& w, const TempDir& scratch, const std::string& png,
                 "Cannot open file " + w.Full("MAG/HIRES/Broken/vanish.jpg") + ".");
     w.Expect(s, c, "tab\there.png", png, "");
     w.Expect(s, c, "line\nbreak\r.bmp", bmp, "");
+    w.Expect(s, c, "percent%s%n%x.png", png, "");
+    w.Expect(s, c, "back\\slash.png", png, "");
+    w.Expect(s, c, "   .png", png, "");
+    w.Symlink(s, c, "self.png", "self.png",
+              "Cannot open file " + w.Full("MAG/HIRES/Broken/self.png") + ".");
     w.Expect(s, c, "bad\xff\xfe\xc0utf8.jpg", jpeg, "");
     w.Expect(s, c, Name255("png"), png, "");
     fs::create_directories(w.Full("MAG/HIRES/Empty"));
