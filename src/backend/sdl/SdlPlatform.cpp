@@ -459,6 +459,11 @@ void SdlPlatform::ChangeDisplayMode(const DisplayMode& mode) {
     EnsureWindow();
     if (!m_window)
         return;
+    // SDL applies full screen to a hidden window only when it is shown, and then waits (up to
+    // 100 ms) for the change to take effect: map the window first, so that the whole switch
+    // happens here, where it is accounted as the mode switch.
+    if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
+        SDL_ShowWindow(m_window);
     SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, mode.width, mode.height, mode.refreshRate,
                          nullptr};
     SDL_DisplayMode got;
