@@ -47,12 +47,20 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 now_ns() { date +%s%N; }
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-# Starts the magazine and waits for its first presented frame; sets $pid and $trace.
+# Starts the magazine and waits for its first presented frame; sets $pid, $trace and $t0 (the
+# wall clock in ns just before the exec, taken without starting another process). Any
+# arguments are a command to start it with (chrt).
 start_magazine() {
     trace=$work/trace.$RANDOM
-    (cd "$build/bin" && QW_TRACE_STARTUP=1 exec ./quartzwell) 2>"$trace" &
+    (cd "$build/bin" && echo "${EPOCHREALTIME/./}" >"$trace.t0" && QW_TRACE_STARTUP=1 exec "$@" ./quartzwell) 2>"$trace" &
     pid=$!
-    for _ in $(seq 300); do grep -q first-frame "$trace" && return 0; sleep 0.02; done
+    for _ in $(seq 300); do
+        if grep -q first-frame "$trace"; then
+            t0=$(($(cat "$trace.t0") * 1000))
+            return 0
+        fi
+        sleep 0.02
+    done
     echo "perf-table: the magazine presented no frame" >&2
     cat "$trace" >&2
     return 1
@@ -131,20 +139,36 @@ verdict() { awk -v m="$1" -v b="$2" 'BEGIN { print (m <= b) ? "met" : "MISSED" }
 
 # --- 1. process start to first presented frame -------------------------------------------
 if want 1; then
-    starts=() cpus=()
-    for run in 1 2 3 4 5 6 7; do
-        t0=$(now_ns)
-        start_magazine || exit 1
-        line=$(grep first-frame "$trace")
-        stop_magazine
-        first=$(echo "$line" | awk '{print $2}') mode=$(echo "$line" | awk '{print $4}')
-        starts+=($(awk -v f="$first" -v t="$t0" -v m="$mode" 'BEGIN { printf "%.1f", (f - t - m) / 1e6 }'))
-        cpus+=($(echo "$line" | awk '{printf "%.1f", $6 / 1e6}'))
-    done
-    m=$(median "${starts[@]}")
+    # Seven starts as the machine is; then seven with the program and its own X server at
+    # real-time priority, which stands in for an idle machine when the machine is shared.
+    first_frames() { # first_frames [command to start it with] -> "median|runs|cpu median"
+        local starts=() cpus=() line first mode
+        for run in 1 2 3 4 5 6 7; do
+            start_magazine "$@" || return 1
+            line=$(grep first-frame "$trace")
+            stop_magazine
+            first=$(echo "$line" | awk '{print $2}') mode=$(echo "$line" | awk '{print $4}')
+            starts+=($(awk -v f="$first" -v t="$t0" -v m="$mode" 'BEGIN { printf "%.1f", (f - t - m) / 1e6 }'))
+            cpus+=($(echo "$line" | awk '{printf "%.1f", $6 / 1e6}'))
+        done
+        echo "$(median "${starts[@]}")|${starts[*]}|$(median "${cpus[@]}")"
+    }
+    IFS='|' read -r m all cpu <<<"$(first_frames)"
     row "process start to first presented frame, sample magazine (excl. mode switch)" "< 150 ms" \
-        "$m ms (runs: ${starts[*]}; CPU to first frame, all threads: $(median "${cpus[@]}") ms)" \
+        "$m ms (runs: $all; CPU to first frame, all threads: $cpu ms)" \
         "$(awk -v m="$m" 'BEGIN { print (m < 150) ? "met" : "MISSED" }')"
+    if chrt -f 20 true 2>/dev/null; then
+        plain_display=$DISPLAY
+        export DISPLAY=:$((550 + RANDOM % 40))
+        chrt -f 20 Xvfb $DISPLAY -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        rt_xvfb=$!
+        for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+        IFS='|' read -r m all cpu <<<"$(first_frames chrt -f 20)"
+        kill $rt_xvfb
+        export DISPLAY=$plain_display
+        row "the same, program and X server at real-time priority (an idle machine's figure)" "< 150 ms" \
+            "$m ms (runs: $all; CPU: $cpu ms)" "$(awk -v m="$m" 'BEGIN { print (m < 150) ? "met" : "MISSED" }')"
+    fi
 fi
 
 # --- 2. music playing, no input, 30 s ----------------------------------------------------

@@ -15,8 +15,8 @@ cd "$build/bin"
 results=()
 for run in 1 2 3 4 5 6 7; do
     err=$(mktemp)
-    t0=$(date +%s%N)
-    ./quartzwell 2>"$err" &
+    # The clock just before the exec, read without starting another process.
+    (echo "${EPOCHREALTIME/./}" >"$err.t0" && exec ./quartzwell) 2>"$err" &
     pid=$!
     for _ in $(seq 100); do grep -q first-frame "$err" && break; sleep 0.05; done
     line=$(grep first-frame "$err")
@@ -25,7 +25,8 @@ for run in 1 2 3 4 5 6 7; do
         hwm=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
     fi
     kill $pid; wait $pid 2>/dev/null
-    rm -f "$err"
+    t0=$(($(cat "$err.t0") * 1000))
+    rm -f "$err" "$err.t0"
     [ -n "$line" ] || { echo "no frame was presented"; exit 1; }
     first=$(echo "$line" | awk '{print $2}')
     mode=$(echo "$line" | awk '{print $4}')
