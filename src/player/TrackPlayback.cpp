@@ -2,6 +2,7 @@
 // module, note its length and start tick, and write the title line.
 #include "app/Form1.h"
 #include "audio/Bass.h"
+#include "navigation/ListItems.h"
 #include "player/TrackFacts.h"
 #include "state/MagazineState.h"
 #include "system/Platform.h"
@@ -20,6 +21,8 @@ void TForm1::PlayTrack(int index) {
 
     const std::string& path = m.MusicItems[size_t(index)].Path;
     const std::string& category = m.MusicItems[size_t(m.CurrentTrack)].Category;
+    // The title line shows control characters of the category and title as "?", as the file
+    // list does: a line break would give it a second line, over the player buttons.
     if (player::IsMp3Path(path)) {
         m.IsStream = true;
         m.StreamHandle = BASS_StreamCreateFile(false, path.c_str(), 0, 0, 0);
@@ -27,7 +30,7 @@ void TForm1::PlayTrack(int index) {
         m.TrackLengthMs = player::TruncatedMilliseconds(
             BASS_ChannelBytes2Seconds(m.StreamHandle, BASS_StreamGetLength(m.StreamHandle)));
         std::string title = player::Id3v1Title(BASS_StreamGetTags(m.StreamHandle, BASS_TAG_ID3));
-        Label3->SetCaption(category + " - " + title);
+        Label3->SetCaption(CaptionLine(category + " - " + title));
     } else {
         m.IsStream = false;
         m.MusicHandle =
@@ -38,7 +41,7 @@ void TForm1::PlayTrack(int index) {
         m.TrackLengthMs =
             player::TruncatedMilliseconds(BASS_ChannelBytes2Seconds(m.MusicHandle, lengthBytes));
         const char* name = BASS_MusicGetName(m.MusicHandle);
-        Label3->SetCaption(category + " - " + (name ? name : ""));
+        Label3->SetCaption(CaptionLine(category + " - " + (name ? name : "")));
     }
 
     // Taken once the track runs and its facts are read.

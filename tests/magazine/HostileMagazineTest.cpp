@@ -339,4 +339,24 @@ TEST_F(HostileMagazineTest, LongCategoryNamesAndManyCategoriesLeaveTheListReacha
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
 }
 
+// A track title holding a line break (a module's or an MP3 tag's) stays one line: a second
+// line of the title would lie over the player buttons and take their presses.
+TEST_F(HostileMagazineTest, TitleWithALineBreakLeavesThePlayerButtonsReachable) {
+    WriteInfoPage();
+    dir.Write("MAG/MUSIC/Odd/a.mod", MakeModule("two lines\r\nof title", 4000));
+    dir.Write("MAG/MUSIC/Odd/b.mod", MakeModule("plain", 4000));
+    Start();
+    ClickWord(kMusic.wordX);
+    OpenCategory(kMusic, 0);
+    PressLine(0);
+    ASSERT_EQ(State().CurrentTrack, 0);
+    EXPECT_EQ(Form().Label3->Caption(), "Odd - two lines??of title");
+    EXPECT_EQ(Form().Label3->Height(), kPitch);
+    // The previous-track button, under where the title's second line would be.
+    hp.MoveMouse(507, 716);
+    hp.Click(507, 716);
+    EXPECT_EQ(State().CurrentTrack, 1);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+}
+
 } // namespace
