@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qw::audio::testing {
 namespace {
@@ -83,6 +84,15 @@ TEST(Failure, UnplayableFilesGiveHandleZeroFromBothLoaders) {
         EXPECT_EQ(stream, 0u);
         EXPECT_EQ(music, 0u);
         ExpectEveryCallFails(stream);
+    }
+    // A good file that cannot be read. Root reads it all the same, so it is only checked where
+    // the permission holds.
+    std::string locked = dir.Path("unreadable.mp3");
+    WriteFile(locked, mp3);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    if (access(locked.c_str(), R_OK) != 0) {
+        EXPECT_EQ(BASS_StreamCreateFile(0, locked.c_str(), 0, 0, 0), 0u);
+        EXPECT_EQ(BASS_MusicLoad(0, locked.c_str(), 0, 0, 0x18200, 0), 0u);
     }
     // A range outside the file, and a module loader handed an MP3, fail too.
     std::string good = FixturePath("tone_44k_stereo_tag.mp3");
