@@ -1,11 +1,20 @@
 // What playing music through the engine costs next to decoding it with libopenmpt or libmpg123
-// alone, and what the device's thread goes through in Render (lock waits, allocations,
-// underruns) while the program's thread keeps calling the API.
+// alone, and what the device's thread goes through in Render (time, allocations, underruns)
+// while the program's thread keeps calling the API.
 //
-//   build-audio/bench/bench_audio_mixer
+//   build/bench/bench_audio_mixer
 //
-// Each pair (Direct / Engine) decodes the same file with the same settings, 1024 frames a step,
-// starting again at the end; time is the whole process's CPU, so the decoding thread counts.
+// Music: a 4-channel MOD and a 32-channel S3M from the corpus, a busy 32-channel XM and a
+// 30-second 320 kbit/s MP3 written by the benchmark itself. Each pair (Direct / Engine) decodes
+// the same file with the same settings, 1024 frames a step; time is the whole process's CPU, so
+// the decoding thread counts.
+//   BM_<music>_Direct / _Engine: flat out. On a shared machine the times wander; instruction
+//     counts do not:
+//       QW_BENCH_STEPS=500 valgrind --tool=callgrind build/bench/bench_audio_mixer
+//           --benchmark_filter='^BM_Mp3_320k_Engine/'   (then again with 2500)
+//     and (Ir at 2500 - Ir at 500) / 2000 is one step's instructions.
+//   BM_<music>_RealTime_Direct / _Engine: listening, one device request every 23.2 ms; the CPU
+//     column is the cost of one request's worth of audio, wake-ups included.
 #include "audio/AudioEngine.h"
 #include "audio/Bass.h"
 #include "audio/TestHooks.h"
