@@ -31,7 +31,9 @@ AudioEngine& AudioEngine::Instance() {
     return engine;
 }
 
-AudioEngine::AudioEngine() = default;
+AudioEngine::AudioEngine() {
+    m_mixer.SetDecodeAhead(&m_decodeAhead);
+}
 
 AudioEngine::~AudioEngine() {
     try {

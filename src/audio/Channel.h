@@ -26,6 +26,8 @@ public:
     // the decoding thread being kept off the processor for a long while.
     static constexpr size_t kDecodeBlockFrames = 1024;
     static constexpr size_t kQueueFrames = 32768;
+    // Below this the queue asks to be topped up (over a third of a second still queued).
+    static constexpr size_t kLowWaterFrames = kQueueFrames / 2;
 
     virtual ~Channel() = default;
     Channel(const Channel&) = delete;

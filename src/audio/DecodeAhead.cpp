@@ -4,39 +4,70 @@
 #include "audio/Channel.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdint>
+#include <ctime>
 
 namespace qw::audio {
 
-namespace {
 // The thread sleeps while every queue holds more than half of its room (over a third of a second
-// of audio) and then tops them all up at once: a handful of wake-ups a second instead of one per
-// device request, which at real-time rate cost more than the decoding, while still riding out
-// the thread being kept off the processor for a long while.
-constexpr size_t kLowWaterFrames = Channel::kQueueFrames / 2;
+// of audio) and then tops them all up at once: a few wake-ups a second instead of one per device
+// request, which at real-time rate cost more than the decoding, while still riding out the
+// thread being kept off the processor for a long while.
+namespace {
 // Never sooner than this, however low a queue: looking costs next to nothing when they are full.
-constexpr auto kShortestSleep = std::chrono::milliseconds(10);
+constexpr long kShortestSleepMs = 10;
 // Decoded per channel per turn before the others get theirs, so one slow module cannot starve
 // the rest.
 constexpr size_t kFramesPerTurn = 8 * Channel::kDecodeBlockFrames;
 } // namespace
 
-DecodeAhead::DecodeAhead() : m_thread([this] { Run(); }) {}
+DecodeAhead::DecodeAhead() {
+    sem_init(&m_signal, 0, 0);
+    m_thread = std::thread([this] { Run(); });
+}
 
 DecodeAhead::~DecodeAhead() {
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
     }
-    m_wake.notify_one();
+    Wake();
     m_thread.join();
+    sem_destroy(&m_signal);
+}
+
+void DecodeAhead::Wake() noexcept {
+    if (!m_signalled.exchange(true))
+        sem_post(&m_signal);
+}
+
+void DecodeAhead::Sleep(std::unique_lock<std::mutex>& lock, long ms) {
+    lock.unlock();
+    if (ms < 0) {
+        while (sem_wait(&m_signal) != 0 && errno == EINTR) {
+        }
+    } else {
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += ms / 1000;
+        deadline.tv_nsec += (ms % 1000) * 1'000'000;
+        if (deadline.tv_nsec >= 1'000'000'000) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1'000'000'000;
+        }
+        while (sem_clockwait(&m_signal, CLOCK_MONOTONIC, &deadline) != 0 && errno == EINTR) {
+        }
+    }
+    // Cleared before looking at the queues: a wake from now on posts again.
+    m_signalled.store(false);
+    lock.lock();
 }
 
 void DecodeAhead::Attach(Channel* channel) {
     if (std::find(m_channels.begin(), m_channels.end(), channel) == m_channels.end())
         m_channels.push_back(channel);
-    m_wake.notify_one();
+    Wake();
 }
 
 void DecodeAhead::Detach(Channel* channel) {
@@ -71,12 +102,12 @@ void DecodeAhead::Run() {
                 lowest = std::min(lowest, channel->QueuedFrames());
         }
         if (lowest == SIZE_MAX) {
-            m_wake.wait(lock); // nothing left to decode until a channel is attached or moved
+            Sleep(lock, -1); // nothing left to decode until a channel is attached or moved
             continue;
         }
-        size_t spareFrames = lowest > kLowWaterFrames ? lowest - kLowWaterFrames : 0;
-        auto sleep = std::chrono::milliseconds(spareFrames * 1000 / kOutputRateHz);
-        m_wake.wait_for(lock, std::max<std::chrono::milliseconds>(sleep, kShortestSleep));
+        size_t spareFrames =
+            lowest > Channel::kLowWaterFrames ? lowest - Channel::kLowWaterFrames : 0;
+        Sleep(lock, std::max(long(spareFrames * 1000 / kOutputRateHz), kShortestSleepMs));
     }
 }
 

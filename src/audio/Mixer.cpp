@@ -1,5 +1,7 @@
 #include "audio/Mixer.h"
 
+#include "audio/DecodeAhead.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -49,17 +51,23 @@ void Mixer::Render(int16_t* interleaved, size_t frames) noexcept {
     m_renderSequence.fetch_add(1);
     const ChannelList& channels = *m_published.load();
     m_renders.fetch_add(1, std::memory_order_relaxed);
+    bool low = false;
     for (size_t done = 0; done < frames; done += kBlockFrames) {
         size_t block = std::min(kBlockFrames, frames - done);
-        MixBlock(channels, interleaved + done * 2, block);
+        low = MixBlock(channels, interleaved + done * 2, block) || low;
     }
+    // The decoding thread sleeps as if the device took audio at the output rate; one that takes
+    // it faster (a large request, a test's clock) calls it early. Waking it never blocks.
+    if (low && m_decodeAhead != nullptr)
+        m_decodeAhead->Wake();
     // Release: all this Render read is done before WaitForRender lets the API thread go on.
     m_renderSequence.fetch_add(1, std::memory_order_release);
 }
 
-void Mixer::MixBlock(const ChannelList& channels, int16_t* out, size_t frames) noexcept {
+bool Mixer::MixBlock(const ChannelList& channels, int16_t* out, size_t frames) noexcept {
     size_t samples = frames * 2;
     int playing = 0;
+    bool low = false;
     for (Channel* channel : channels) {
         if (channel->State() != ChannelState::Playing)
             continue;
@@ -77,6 +85,8 @@ void Mixer::MixBlock(const ChannelList& channels, int16_t* out, size_t frames) n
         }
         if (got < frames && channel->State() == ChannelState::Playing)
             m_underruns.fetch_add(1, std::memory_order_relaxed);
+        low =
+            low || (channel->QueuedFrames() < Channel::kLowWaterFrames && !channel->DecoderDone());
         ++playing;
     }
     if (playing == 0) {
@@ -85,6 +95,7 @@ void Mixer::MixBlock(const ChannelList& channels, int16_t* out, size_t frames) n
         for (size_t i = 0; i < samples; ++i)
             out[i] = int16_t(std::clamp(m_sum[i], -32768, 32767));
     }
+    return low;
 }
 
 Mixer::Stats Mixer::RenderStats() const {

@@ -15,6 +15,8 @@
 
 namespace qw::audio {
 
+class DecodeAhead;
+
 class Mixer final : public AudioSource {
 public:
     static constexpr size_t kBlockFrames = 1024;
@@ -22,6 +24,10 @@ public:
     Mixer();
 
     void Render(int16_t* interleaved, size_t frames) noexcept override;
+
+    // The decoding thread that Render wakes when it finds a playing channel's queue below half.
+    // Set once, before the device starts.
+    void SetDecodeAhead(DecodeAhead* decodeAhead) { m_decodeAhead = decodeAhead; }
 
     // Adds or removes a channel (from any thread but the device's). The mixer never owns channels;
     // once Detach returns, Render no longer touches the channel and it may be destroyed.
@@ -44,12 +50,14 @@ public:
 private:
     using ChannelList = std::vector<Channel*>;
     void Publish(std::unique_ptr<ChannelList> list);
-    void MixBlock(const ChannelList& channels, int16_t* out, size_t frames) noexcept;
+    // Returns true when a playing channel's queue fell below half with more still to decode.
+    bool MixBlock(const ChannelList& channels, int16_t* out, size_t frames) noexcept;
 
     std::mutex m_editMutex;               // serialises Attach and Detach
     std::unique_ptr<ChannelList> m_owned; // the list Render sees, owned here
     std::atomic<const ChannelList*> m_published{nullptr};
     std::atomic<uint64_t> m_renderSequence{0}; // odd while a Render runs
+    DecodeAhead* m_decodeAhead = nullptr;
 
     // Used by the device's thread only.
     std::array<int32_t, kBlockFrames * 2> m_sum{};
