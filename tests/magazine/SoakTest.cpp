@@ -257,7 +257,9 @@ protected:
                     reach.sections[SectionAscii], reach.sections[SectionHires],
                     reach.sections[SectionInfo], reach.fileList, reach.pictureBox, reach.fullScreen,
                     reach.aboutBox, reach.listThumbHeld, reach.pageThumbHeld);
-        // A session that never got anywhere would prove nothing.
+        // A session that never got anywhere would prove nothing (a shortened replay may not).
+        if (events < kDefaultEvents)
+            return;
         for (int section : {SectionMusic, SectionAscii, SectionHires, SectionInfo})
             EXPECT_GT(reach.sections[section], 0) << "section " << section << " never opened";
         EXPECT_EQ(reach.pictureBox > 0, hasPictures);
