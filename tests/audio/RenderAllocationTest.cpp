@@ -1,7 +1,8 @@
 // Render() runs on the sound device's thread, where an allocation can stall on the allocator's
 // lock. This counts every operator new made inside Render while channels of each kind play, are
-// paused, resumed, restarted and reach their end. (Decoding happens elsewhere, and does allocate
-// now and then: libopenmpt does at a song's end and for some effects.)
+// paused, resumed, restarted, reach their end and are drained fast enough for Render to wake the
+// decoding thread. (Decoding happens elsewhere, and does allocate now and then: libopenmpt does
+// at a song's end and for some effects.)
 #include "ModuleFixtures.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
@@ -105,6 +106,16 @@ TEST(Render, NeverAllocates) {
         BASS_ChannelPlay(channels[4 - round], 1);
         pull(44100 * 2); // long enough for every channel to reach its end
     }
+    // Taken faster than the decoding thread expects, a queue falls below half and Render wakes
+    // that thread itself.
+    std::vector<uint8_t> longMod = MakeMod({.title = "l", .rows = 64, .speed = 31, .tempoBpm = 32});
+    DWORD slowDrained = BASS_MusicLoad(1, longMod.data(), 0, DWORD(longMod.size()), 0x18200, 0);
+    ASSERT_TRUE(BASS_ChannelPlay(slowDrained, 1));
+    FillDecodeAheadForTesting();
+    t_counting = true;
+    for (int i = 0; i < 7; ++i)
+        platform->Source()->Render(buffer.data(), 4096);
+    t_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
 
     // The count itself works: an allocation on the counted thread is seen.
