@@ -4,6 +4,7 @@
 #include "pictures/EmfDecoder.h"
 #include "pictures/IcoDecoder.h"
 #include "pictures/JpegDecoder.h"
+#include "pictures/PictureLimits.h"
 #include "pictures/PicturePrefetch.h"
 #include "pictures/PngDecoder.h"
 #include "pictures/WmfDecoder.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,9 @@
 
 namespace qw {
 namespace {
+
+// No picture within the pixel limits needs a file this large.
+constexpr int64_t kMaxPictureFileBytes = int64_t(1) << 30;
 
 struct ExtensionEntry {
     std::string_view extension; // lower case
@@ -65,6 +70,13 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         throw fail();
+    }
+    // Refused before its bytes are read into memory: a sparse or mislabelled file of many
+    // gigabytes would otherwise take them all.
+    if (info.st_size > kMaxPictureFileBytes) {
+        ::close(fd);
+        throw PictureTooLarge("Picture file is too large (" + std::to_string(info.st_size) +
+                              " bytes)");
     }
     std::vector<uint8_t> bytes;
     bytes.reserve(size_t(info.st_size));

@@ -145,6 +145,18 @@ public:
         m_magazine.expected[section][name] = message;
     }
 
+    // A file of `bytes` that takes no room on disk (all of it a hole).
+    void Sparse(const std::string& section, const std::string& category, const std::string& name,
+                int64_t bytes, const std::string& message) {
+        const std::string path = m_dir.Write("MAG/" + section + "/" + category + "/" + name, "");
+        if (::truncate(path.c_str(), off_t(bytes)) != 0) {
+            NoteSkipped("sparse file: truncate failed");
+            fs::remove(path);
+            return;
+        }
+        m_magazine.expected[section][name] = message;
+    }
+
     // A symbolic link to `target` (itself, say), listed as a file.
     void Symlink(const std::string& section, const std::string& category, const std::string& name,
                  const std::string& target, const std::string& message) {
@@ -311,6 +323,8 @@ void WritePictures(Writer& w, const TempDir& scratch, const std::string& png,
     w.Expect(s, c, "percent%s%n%x.png", png, "");
     w.Expect(s, c, "back\\slash.png", png, "");
     w.Expect(s, c, "   .png", png, "");
+    w.Sparse(s, c, "sparse.bmp", int64_t(4) << 30,
+             "Picture file is too large (" + std::to_string(int64_t(4) << 30) + " bytes)");
     w.Symlink(s, c, "self.png", "self.png",
               "Cannot open file " + w.Full("MAG/HIRES/Broken/self.png") + ".");
     w.Expect(s, c, "bad\xff\xfe\xc0utf8.jpg", jpeg, "");
@@ -367,6 +381,7 @@ bool IsKnownFailureMessage(const std::string& text) {
                                   R"(Metafile is not valid\.|)"
                                   R"(PNG image is not valid: .*[^.]\.|)"
                                   R"(Picture is too large \([0-9]+x[0-9]+\)|)"
+                                  R"(Picture file is too large \([0-9]+ bytes\)|)"
                                   R"(List index out of bounds \(-?[0-9]+\))");
     return std::regex_match(text, known);
 }
