@@ -32,8 +32,10 @@ disp=:$((300 + RANDOM % 200))
 Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 pid=
+rt_xvfb=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$rt_xvfb" ] && kill "$rt_xvfb" 2>/dev/null
     kill $xvfb 2>/dev/null
     rm -rf "$work"
 }
@@ -165,6 +167,7 @@ if want 1; then
         for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
         IFS='|' read -r m all cpu <<<"$(first_frames chrt -f 20)"
         kill $rt_xvfb
+        rt_xvfb=
         export DISPLAY=$plain_display
         row "the same, program and X server at real-time priority (an idle machine's figure)" "< 150 ms" \
             "$m ms (runs: $all; CPU: $cpu ms)" "$(awk -v m="$m" 'BEGIN { print (m < 150) ? "met" : "MISSED" }')"
