@@ -170,6 +170,15 @@ SdlPlatform::SdlPlatform() {
         unsetenv("XCOMPOSEFILE");
     if (started != 0)
         return;
+    // Without a display SDL falls back to drivers that draw nowhere; a reader would get a
+    // program running unseen. Only a driver asked for by name may be one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_Quit();
+        return;
+    }
     m_ready = true;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
