@@ -489,6 +489,8 @@ void EngineRealTime(benchmark::State& state, const Music& music) {
     }
     BASS_ChannelPlay(channel, 1);
     qw::audio::FillDecodeAheadForTesting();
+    qw::audio::Mixer& mixer = qw::audio::AudioEngine::Instance().MixerForTesting();
+    mixer.ResetRenderStats();
     std::vector<int16_t> buffer(kStepFrames * 2);
     auto next = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -497,8 +499,10 @@ void EngineRealTime(benchmark::State& state, const Music& music) {
         session.platform.source->Render(buffer.data(), kStepFrames);
         benchmark::DoNotOptimize(buffer.data());
     }
+    // The decoding thread alone fed the device: any request it left short shows here.
+    state.counters["underruns"] = double(mixer.RenderStats().underruns);
     if (BASS_ChannelIsActive(channel) != BASS_ACTIVE_PLAYING)
-        state.SkipWithError("the music ended or underran during the run");
+        state.SkipWithError("the music ended during the run");
 }
 
 // The device's side under load: a 10 ms Render every 10 ms of real time, fed by the decoding
