@@ -41,9 +41,11 @@ public:
     void FillAhead(size_t maxFrames) noexcept;
     // True while the queue has room for another block and the data has not ended.
     bool WantsDecoding() const;
-    // True once the decoder has given everything (or failed), until the next Reposition.
+    // True once the decoder has given everything (or failed), until the next Reposition. Any
+    // thread may ask, without the lock.
     bool DecoderDone() const { return m_decoderDone.load(std::memory_order_acquire); }
-    // Frames decoded and not yet heard; the device may take some meanwhile.
+    // Frames decoded and not yet heard. Any thread may ask, without the lock; the answer is
+    // exact for the device's thread, and may be a little high elsewhere while it plays.
     size_t QueuedFrames() const { return m_queue.ReadableFrames(); }
     // Moves the decoder to output frame `frame` and empties the queue. The channel must be out of
     // the device's hands (see above). Returns false when the decoder cannot get there.
