@@ -27,11 +27,41 @@ install_missing() {
     fi
 }
 
-build() { # build <dir> [cmake options...]
-    local dir=$1
+build() { # build <dir> [cmake options...] [--target <target>]
+    local dir=$1 options=() target=()
     shift
-    cmake -S . -B "$dir" -G Ninja -DQW_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir"
+    while [ $# -gt 0 ]; do
+        if [ "$1" = --target ]; then
+            target=(--target "$2")
+            shift 2
+        else
+            options+=("$1")
+            shift
+        fi
+    done
+    cmake -S . -B "$dir" -G Ninja -DQW_WERROR=ON "${options[@]}" >/dev/null
+    cmake --build "$dir" "${target[@]}"
+}
+
+# ThreadSanitizer needs a memory layout that some kernels' address randomisation breaks; then
+# the run is repeated without randomisation, and skipped only where even that is refused.
+run_tsan() { # run_tsan <test program>
+    local log
+    log=$(mktemp)
+    if TSAN_OPTIONS=halt_on_error=1 "$1" >"$log" 2>&1; then
+        tail -n 3 "$log"
+        return 0
+    fi
+    if grep -q "unexpected memory mapping" "$log"; then
+        if setarch "$(uname -m)" -R true 2>/dev/null; then
+            TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R "$1"
+            return
+        fi
+        echo "ThreadSanitizer cannot run on this kernel here; skipped"
+        return 0
+    fi
+    cat "$log"
+    return 1
 }
 
 case "${1:-}" in
@@ -49,6 +79,9 @@ test)
     build build-asan -DQW_SANITIZE=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
         ctest --output-on-failure -j2)
+    echo "== Audio tests under ThreadSanitizer (the device thread against the program's) =="
+    build build-tsan -DQW_TSAN=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo --target qw_tests_audio
+    run_tsan build-tsan/tests/qw_tests_audio
     echo "== Fuzz targets, 25 s each on their seed files =="
     bash fuzz/run-all.sh 25
     ;;
