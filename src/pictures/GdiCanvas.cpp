@@ -553,15 +553,18 @@ void GdiCanvas::DrawBitmap(const Raster& bitmap, const GdiRect& source,
     cairo_translate(m_cr, destination.left, destination.top);
     cairo_scale(m_cr, dw / sw, dh / sh);
     cairo_translate(m_cr, -source.left, -source.top);
-    cairo_set_source_surface(m_cr, surface, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+    // Our own pattern rather than cairo_get_source: on a context in an error state that call
+    // makes a new pattern that nobody frees.
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     // Enlarged bitmaps keep sharp pixels, as the original system's default stretching does;
     // reduced ones are smoothed rather than dropping rows.
     double ux = 1, uy = 1;
     cairo_user_to_device_distance(m_cr, &ux, &uy);
     bool enlarged = std::fabs(ux) >= 1 && std::fabs(uy) >= 1;
-    cairo_pattern_set_filter(cairo_get_source(m_cr),
-                             enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(pattern, enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_set_source(m_cr, pattern);
+    cairo_pattern_destroy(pattern);
     cairo_rectangle(m_cr, source.left, source.top, sw, sh);
     cairo_fill(m_cr);
     cairo_surface_destroy(surface);

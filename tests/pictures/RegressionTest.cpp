@@ -3,7 +3,8 @@
 // message given here. Each is loaded in a child process whose address space is capped a little
 // above the largest picture allowed, so a decoder that asks for far more memory than that fails
 // there and gives another outcome. Under AddressSanitizer (which needs a huge address space, so
-// no cap) any memory fault on the way fails the run too.
+// no cap) the files are loaded in the test's own process, and any memory fault or leak on the
+// way fails the run too.
 #include "pictures/PictureLimits.h"
 #include "pictures/PictureLoader.h"
 #include "system/Exception.h"
@@ -43,6 +44,9 @@ constexpr Regression kRegressions[] = {
     {"ico-png-side-product-overflow.ico", "Icon image is not valid"},
     // A 60-byte file whose text chunk declares 2 GB, which libpng allocated before reading.
     {"png-text-chunk-declares-2gb.png", "PNG image is not valid: truncated data"},
+    // Bitmaps drawn after a record had put the cairo context into its error state leaked two
+    // patterns each (found by the leak checker).
+    {"emf-bitmaps-on-a-failed-context.emf", "Metafile is not valid"},
 };
 
 fs::path RegressionDir() {
@@ -59,16 +63,14 @@ uint64_t AddressSpaceBytes() {
             return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
     return 0;
 }
-#endif
 
 void CapAddressSpace() {
-#ifndef QW_ADDRESS_SANITIZER
     // The largest raster allowed plus as much again for a decoder's own buffers.
     rlim_t cap = AddressSpaceBytes() + 2 * uint64_t(kMaxPictureBytes);
     rlimit limit{cap, cap};
     setrlimit(RLIMIT_AS, &limit);
-#endif
 }
+#endif
 
 // What loading the file ends with: "" when it decodes to a whole raster, else the message.
 std::string Outcome(const fs::path& path) {
@@ -85,10 +87,16 @@ std::string Outcome(const fs::path& path) {
 }
 
 TEST(PictureRegression, EachFileDecodesOrFailsWithItsMessage) {
+#ifndef QW_ADDRESS_SANITIZER
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
     for (const Regression& r : kRegressions) {
         SCOPED_TRACE(r.file);
         fs::path path = RegressionDir() / r.file;
+#ifdef QW_ADDRESS_SANITIZER
+        // In this process, so that the leak checker sees what the decoder leaves behind.
+        EXPECT_EQ(Outcome(path), r.message);
+#else
         EXPECT_EXIT(
             {
                 CapAddressSpace();
@@ -97,6 +105,7 @@ TEST(PictureRegression, EachFileDecodesOrFailsWithItsMessage) {
                 std::_Exit(outcome == r.message ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
+#endif
     }
 }
 
