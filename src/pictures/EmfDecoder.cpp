@@ -645,7 +645,12 @@ Raster DecodeEmf(std::span<const uint8_t> data) {
                               -header.rclFrame.top / 100.0 * ppmmY * sy});
     EmfPlayer player(data, canvas, header.nHandles);
     player.Play(headerBytes);
-    return canvas.TakeRaster();
+    Raster raster = canvas.TakeRaster();
+    // cairo gives no pixels once a record has put its surface into an error state; that is a
+    // failed picture, not an empty one.
+    if (raster.Empty())
+        Fail();
+    return raster;
 }
 
 } // namespace qw

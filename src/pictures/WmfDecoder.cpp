@@ -530,7 +530,12 @@ Raster DecodeWmf(std::span<const uint8_t> data) {
     canvas.SetViewportExt(double(width), double(height));
     WmfPlayer player(canvas, objects);
     ForEachRecord(data, start, [&](const WmfRecord& r) { player.Record(r); });
-    return canvas.TakeRaster();
+    Raster raster = canvas.TakeRaster();
+    // cairo gives no pixels once a record has put its surface into an error state; that is a
+    // failed picture, not an empty one.
+    if (raster.Empty())
+        Fail();
+    return raster;
 }
 
 } // namespace qw

@@ -47,6 +47,9 @@ constexpr Regression kRegressions[] = {
     // Bitmaps drawn after a record had put the cairo context into its error state leaked two
     // patterns each (found by the leak checker).
     {"emf-bitmaps-on-a-failed-context.emf", "Metafile is not valid"},
+    // Records that put cairo's surface into an error state left no pixels, and the empty
+    // picture was returned as a success.
+    {"emf-surface-in-error-gives-no-pixels.emf", "Metafile is not valid"},
 };
 
 fs::path RegressionDir() {
@@ -79,7 +82,7 @@ std::string Outcome(const fs::path& path) {
         if (picture.raster.Empty() ||
             picture.raster.pixels.size() !=
                 size_t(picture.raster.width) * size_t(picture.raster.height))
-            return "a raster that does not match its size";
+            return "an empty raster or one that does not match its size";
         return "";
     } catch (const Exception& e) {
         return e.what();
