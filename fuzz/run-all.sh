@@ -58,7 +58,7 @@ seeds_for() { # seeds_for <target> <folder>
 }
 
 mkdir -p "$build/artifacts"
-export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" # as the sanitized tests
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" # undefined behaviour is a fault too
 failed=()
 for target in "${targets[@]}"; do
