@@ -11,11 +11,6 @@ using namespace qw::testing;
 
 namespace {
 
-constexpr int kLabelLeft = 868;
-constexpr int kLabelTop = 194;
-constexpr int kPitch = 13;
-constexpr int kThumbX = 996;
-
 std::string Numbered(int i) {
     char name[16];
     std::snprintf(name, sizeof name, "f%03d.txt", i);

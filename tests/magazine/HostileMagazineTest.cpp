@@ -17,10 +17,6 @@ using namespace qw::testing;
 
 namespace {
 
-constexpr int kLabelLeft = 868;
-constexpr int kLabelTop = 194;
-constexpr int kPitch = 13;
-constexpr int kThumbX = 996;
 constexpr int kWindowLines = 12;
 
 struct Section {

@@ -39,14 +39,6 @@ std::string FileName(const std::string& path) {
 
 class PlayerTrackTest : public MagazineFixture {
 protected:
-    // Lights a player button with a move over the background, then clicks it.
-    void ClickButton(TImage* button) {
-        int x = button->Left() + button->Width() / 2;
-        int y = button->Top() + button->Height() / 2;
-        hp.MoveMouse(x, y);
-        ASSERT_TRUE(button->Visible());
-        hp.Click(x, y);
-    }
     const TMusicItem& Current() { return State().MusicItems[size_t(State().CurrentTrack)]; }
     void ExpectCentredTitle(const std::string& caption) {
         TLabel& title = *Form().Label3;

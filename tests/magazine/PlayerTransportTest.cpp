@@ -33,14 +33,6 @@ protected:
         ASSERT_EQ(State().TrackStartTick, hp.TickCount());
     }
 
-    // Lights a player button with a move over the background, then clicks it.
-    void ClickButton(TImage* button) {
-        int x = button->Left() + button->Width() / 2;
-        int y = button->Top() + button->Height() / 2;
-        hp.MoveMouse(x, y);
-        ASSERT_TRUE(button->Visible());
-        hp.Click(x, y);
-    }
     void Previous() { ClickButton(Form().Image10); }
     void Play() { ClickButton(Form().Image11); }
     void Pause() { ClickButton(Form().Image12); }

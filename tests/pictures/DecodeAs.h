@@ -25,4 +25,14 @@ inline std::string FailureAs(const std::vector<uint8_t>& bytes, PictureFormat fo
     return "(decoded)";
 }
 
+// The loader's message for the file, or "(loaded)" when it loaded.
+inline std::string LoadFailure(const std::string& path) {
+    try {
+        LoadPictureFile(path);
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "(loaded)";
+}
+
 } // namespace qw::test

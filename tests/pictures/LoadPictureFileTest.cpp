@@ -1,5 +1,6 @@
 // Choosing the decoder by file name, the messages of a failed load, and TPicture keeping its
 // picture when a load fails.
+#include "DecodeAs.h"
 #include "JpegFixtures.h"
 #include "PngFixtures.h"
 #include "TempFolder.h"
@@ -55,12 +56,7 @@ std::vector<uint8_t> TinyEmf() {
 }
 
 std::string FailureOf(const std::string& path) {
-    try {
-        LoadPictureFile(path);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(loaded)";
+    return test::LoadFailure(path);
 }
 
 TEST(LoadPictureFile, ExtensionOfTheFileNameChoosesTheDecoder) {

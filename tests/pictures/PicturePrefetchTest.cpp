@@ -2,6 +2,7 @@
 // give exactly what a load of the file at that moment gives: the same pixels, the same failure
 // message, and the file's new content when it changed in between.
 #include "pictures/PicturePrefetch.h"
+#include "DecodeAs.h"
 #include "support/Files.h"
 #include "system/Exception.h"
 
@@ -21,12 +22,7 @@ Raster Stripes(int w, int h, uint32_t tint) {
 }
 
 std::string FailureOf(const std::string& path) {
-    try {
-        LoadPictureFile(path);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(loaded)";
+    return test::LoadFailure(path);
 }
 
 TEST(PicturePrefetch, TakenLoadEqualsAPlainLoadAndIsTakenOnce) {

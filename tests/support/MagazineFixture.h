@@ -12,6 +12,12 @@
 
 namespace qw::testing {
 
+// The file list: its label's first line, its line pitch and the list thumb's column.
+constexpr int kLabelLeft = 868;
+constexpr int kLabelTop = 194;
+constexpr int kPitch = 13;
+constexpr int kThumbX = 996;
+
 class MagazineFixture : public ::testing::Test {
 protected:
     MagazineFixture() : session({1280, 1024, 60}), hp(session.hp) {}
@@ -37,6 +43,15 @@ protected:
 
     TForm1& Form() { return *Magazine.Form1; }
     MagazineState& State() { return Magazine; }
+    // Lights a player button with a move over the background, then clicks it.
+    void ClickButton(TImage* button) {
+        int x = button->Left() + button->Width() / 2;
+        int y = button->Top() + button->Height() / 2;
+        hp.MoveMouse(x, y);
+        ASSERT_TRUE(button->Visible());
+        hp.Click(x, y);
+    }
+
     // Runs `change` on the program's thread, as a handler would.
     void OnProgram(std::function<void()> change) { hp.RunOnProgram(std::move(change)); }
 
