@@ -14,7 +14,7 @@ struct ModuleSpec {
     int8_t amplitude = 100; // of the square-wave sample
 };
 
-// Seconds the spec's song lasts: rows * speed * 2.5 / tempo.
+// Seconds the described song lasts: rows * speed * 2.5 / tempo.
 double DurationSeconds(const ModuleSpec& spec);
 
 // A 4-channel ProTracker "M.K." module: one square-wave sample looped on channel 1 (and 2).
