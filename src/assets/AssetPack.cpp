@@ -1,8 +1,8 @@
 // Build-time helper: decodes one built-in PNG with the program's own decoder and writes its
 // pixels as they lie in memory, so that start-up copies the skin instead of inflating it.
 //   qw_asset_pack IN.png OUT.raw
-// The output is a 16-byte header ("QWR1", width, height, flags; little-endian 32-bit words,
-// flag 1 = some pixel has alpha) followed by width * height 0xAARRGGBB words.
+// The output's layout is in DecodedFormat.h.
+#include "assets/DecodedFormat.h"
 #include "pictures/PictureLoader.h"
 
 #include <cstdint>
@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
         qw::Raster raster = qw::DecodePicture(bytes, qw::PictureFormat::Png).raster;
-        const uint32_t header[4] = {0x31525751u, uint32_t(raster.width), uint32_t(raster.height),
-                                    raster.hasAlpha ? 1u : 0u};
+        const uint32_t header[qw::assets::kDecodedHeaderWords] = {
+            qw::assets::kDecodedMagic, uint32_t(raster.width), uint32_t(raster.height),
+            raster.hasAlpha ? qw::assets::kDecodedHasAlpha : 0u};
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(header), sizeof header);
         out.write(reinterpret_cast<const char*>(raster.pixels.data()),
