@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace qw::audio {
 
@@ -43,8 +42,8 @@ void Mixer::WaitForRender() const {
     uint64_t sequence = m_renderSequence.load();
     if (sequence % 2 == 0)
         return;
-    while (m_renderSequence.load(std::memory_order_acquire) == sequence)
-        std::this_thread::yield();
+    // Sleeps until that Render's closing increment (a render lasts tens of microseconds).
+    m_renderSequence.wait(sequence, std::memory_order_acquire);
 }
 
 void Mixer::Render(int16_t* interleaved, size_t frames) noexcept {
@@ -62,6 +61,8 @@ void Mixer::Render(int16_t* interleaved, size_t frames) noexcept {
         m_decodeAhead->Wake();
     // Release: all this Render read is done before WaitForRender lets the API thread go on.
     m_renderSequence.fetch_add(1, std::memory_order_release);
+    // Wakes a waiting API thread; with none waiting this is a check of a counter, no call.
+    m_renderSequence.notify_all();
 }
 
 bool Mixer::MixBlock(const ChannelList& channels, int16_t* out, size_t frames) noexcept {
