@@ -126,20 +126,27 @@ void ReadFolder(const std::string& folder, std::vector<std::string>& subFolders,
     closedir(dir);
 }
 
-// Sorted strictly by the collation, and every entry on disk has its one name of equals listed.
-void CheckListed(const std::vector<std::string>& listed, const std::vector<std::string>& onDisk) {
-    for (size_t i = 0; i + 1 < listed.size(); ++i)
-        Check(qw::CompareNames(listed[i], listed[i + 1]) < 0);
+// Sorted by the collation with byte order among equals; every file on disk listed, and every
+// folder on disk listed or standing in for by the one case variant of it that is.
+void CheckListed(const std::vector<std::string>& listed, const std::vector<std::string>& onDisk,
+                 bool folders) {
+    for (size_t i = 0; i + 1 < listed.size(); ++i) {
+        const int order = qw::CompareNames(listed[i], listed[i + 1]);
+        Check(order < 0 || (order == 0 && listed[i] < listed[i + 1]));
+    }
     for (const std::string& name : listed)
         Check(!name.empty() && name[0] != '.' && name.find('/') == std::string::npos);
     for (const std::string& name : onDisk) {
         bool found = std::any_of(listed.begin(), listed.end(), [&](const std::string& item) {
-            return qw::CompareNames(item, name) == 0;
+            return folders ? qw::FoldCase(item) == qw::FoldCase(name) && item <= name
+                           : item == name;
         });
         Check(found);
     }
     for (const std::string& name : listed)
         Check(std::find(onDisk.begin(), onDisk.end(), name) != onDisk.end());
+    if (!folders)
+        Check(listed.size() == onDisk.size());
 }
 
 void CheckFolder(const std::string& path, const std::string& expected) {
@@ -155,12 +162,12 @@ void CheckFolder(const std::string& path, const std::string& expected) {
     for (int i = 1; i <= folders.ItemIndex(); ++i)
         chain += "/" + items[size_t(i)];
     Check(items[0] == "/" && (chain.empty() ? "/" : chain) == expected);
-    CheckListed({items.begin() + folders.ItemIndex() + 1, items.end()}, subFolders);
+    CheckListed({items.begin() + folders.ItemIndex() + 1, items.end()}, subFolders, true);
 
     qw::TFileListBox fileList;
     fileList.ApplyFilePath(path);
     Check(fileList.Directory() == expected);
-    CheckListed(fileList.Items(), files);
+    CheckListed(fileList.Items(), files, false);
 }
 
 struct Scratch {

@@ -85,6 +85,8 @@ public:
     void Image3Click(TObject* sender);
     void Image4Click(TObject* sender);
     void Image23MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    // Presses on the lower-left and lower-right decorations (Image7, Image17) over the menu.
+    void DecorationMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void RefreshFileList();
     void HighlightSelectedLine();
     void Label2MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -125,6 +127,8 @@ public:
     void Panel1Click(TObject* sender);
 
 private:
+    // The category menu's height for `count` rows of the given width (navigation/).
+    int CategoryMenuHeight(int width, int count) const;
     void CreateComponents(); // skin/Form1Layout.cpp
     void WireEvents();       // skin/Form1Layout.cpp
 };

@@ -17,7 +17,7 @@ constexpr int kCell = 16;     // glyph cells are 16x16
 constexpr int kRowPitch = 32; // a row of cells, then 16 black rows
 // The viewing area right and below of the menu's corner at 192, 192: columns to 851, rows to 697.
 constexpr int kMaxMenuWidth = 660;
-constexpr int kMaxMenuHeight = 506;
+constexpr int kViewingAreaHeight = 506;
 
 // The name's code points; an ill-formed byte counts as one character of its own.
 std::vector<char32_t> Characters(std::string_view name) {
@@ -38,7 +38,41 @@ int GlyphLeft(char32_t c) {
     return (int(c) - 65) * kCell;
 }
 
+// A control's rectangle as the pointer meets it: a hover overlay answers one column and one row
+// beyond its picture, and the repeat spot likewise.
+Rect HitRect(const TControl& control, int extra) {
+    return {control.Left(), control.Top(), control.Left() + control.Width() + extra,
+            control.Top() + control.Height() + extra};
+}
+
 } // namespace
+
+int TForm1::CategoryMenuHeight(int width, int count) const {
+    const int full = kRowPitch * count;
+    // What lies below the viewing area and must keep its presses and stay in sight: the exit
+    // spot, the title line, the player buttons and the repeat spot.
+    const Rect controls[] = {HitRect(*Image9, 1),  HitRect(*Label3, 0),  HitRect(*Image10, 1),
+                             HitRect(*Image11, 1), HitRect(*Image12, 1), HitRect(*Image13, 1),
+                             HitRect(*Image14, 1), HitRect(*Image15, 1)};
+    auto fits = [&](int height) {
+        if (height <= kViewingAreaHeight)
+            return true;
+        const Rect menu = Rect::FromSize(Image23->Left(), Image23->Top(), width, height);
+        if (menu.bottom > kScreenHeight)
+            return false;
+        return std::none_of(std::begin(controls), std::end(controls),
+                            [&](const Rect& c) { return !menu.Intersect(c).Empty(); });
+    };
+    if (fits(full))
+        return full;
+    // Rows go on below the viewing area while they stay on the screen and clear of those
+    // controls; the last row needs only its glyph rows and the black row under them.
+    int rows = count;
+    while (rows > 0 && !fits(kRowPitch * (rows - 1) + kCell + 1))
+        --rows;
+    return std::max(rows > 0 ? kRowPitch * (rows - 1) + kCell + 1 : 0,
+                    std::min(full, kViewingAreaHeight));
+}
 
 void TForm1::OpenSection(const std::string& folder, int section) {
     MagazineState& m = Magazine;
@@ -61,10 +95,10 @@ void TForm1::OpenSection(const std::string& folder, int section) {
             longest = length;
     }
 
-    // The menu stays inside the viewing area: a long name or a long list of categories would
-    // otherwise lie over the file list, its thumb and the player bar, and take their presses.
+    // A long name would lie over the file list and its thumb and take their presses; a long list
+    // of categories goes on below the viewing area only where it leaves the player bar alone.
     const int width = std::min(kCell * longest, kMaxMenuWidth);
-    const int height = std::min(kRowPitch * count, kMaxMenuHeight);
+    const int height = CategoryMenuHeight(width, count);
     Image23->SetWidth(width);
     Image23->SetHeight(height);
     Image23->Picture().SetRaster(Raster(width, height, 0xFF000000u), PictureFormat::Bitmap);
@@ -90,6 +124,16 @@ void TForm1::Image3Click(TObject*) {
 
 void TForm1::Image4Click(TObject*) {
     OpenSection("MAG/HIRES/", SectionHires);
+}
+
+void TForm1::DecorationMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                 int y) {
+    // The decorations are painted over the menu's lower corners, but the rows beneath them are
+    // still the menu's: a press there goes on to the menu.
+    const auto* decoration = static_cast<const TControl*>(sender);
+    const Point at{decoration->Left() + x, decoration->Top() + y};
+    if (Image23->Visible() && HitRect(*Image23, 0).Contains(at))
+        Image23MouseDown(Image23, button, shift, at.x - Image23->Left(), at.y - Image23->Top());
 }
 
 void TForm1::Image23MouseDown(TObject*, TMouseButton, TShiftState, int, int y) {

@@ -154,6 +154,8 @@ void TForm1::WireEvents() {
     Image15->OnClick = click(&TForm1::Image15Click);
     Label2->OnMouseDown = press(&TForm1::Label2MouseDown);
     Image23->OnMouseDown = press(&TForm1::Image23MouseDown);
+    Image7->OnMouseDown = press(&TForm1::DecorationMouseDown);
+    Image17->OnMouseDown = press(&TForm1::DecorationMouseDown);
     Image2->OnClick = click(&TForm1::Image2Click);
     Image2->OnMouseMove = move(&TForm1::Image2MouseMove);
     Image3->OnClick = click(&TForm1::Image3Click);

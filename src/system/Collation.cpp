@@ -3,13 +3,16 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 namespace qw {
 
@@ -124,7 +127,7 @@ int CompareNames(std::string_view a, std::string_view b) {
     return (result > 0) - (result < 0);
 }
 
-void SortUniqueNames(std::vector<std::string>& names) {
+void SortNames(std::vector<std::string>& names) {
     struct Keyed {
         size_t keyStart;
         size_t keyLength;
@@ -150,12 +153,59 @@ void SortUniqueNames(std::vector<std::string>& names) {
     });
     std::vector<std::string> sorted;
     sorted.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && keyOf(entries[i]) == keyOf(entries[i - 1]))
-            continue;
-        sorted.push_back(std::move(names[entries[i].name]));
-    }
+    for (const Keyed& e : entries)
+        sorted.push_back(std::move(names[e.name]));
     names = std::move(sorted);
+}
+
+std::string FoldCase(std::string_view name) {
+    std::string folded;
+    folded.reserve(name.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+    const auto length = static_cast<int32_t>(name.size());
+    for (int32_t pos = 0; pos < length;) {
+        const int32_t start = pos;
+        UChar32 c;
+        U8_NEXT(bytes, pos, length, c);
+        if (c < 0) {
+            // 0xFF never occurs in UTF-8, so an escaped invalid byte cannot meet a real character.
+            for (int32_t i = start; i < pos; ++i) {
+                folded.push_back('\xff');
+                folded.push_back(static_cast<char>(bytes[i]));
+            }
+            continue;
+        }
+        const UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        uint8_t out[U8_MAX_LENGTH];
+        int32_t n = 0;
+        U8_APPEND_UNSAFE(out, n, f); // a folded code point is a valid one, at most 4 bytes
+        folded.append(reinterpret_cast<const char*>(out), size_t(n));
+    }
+    return folded;
+}
+
+void DropCaseVariants(std::vector<std::string>& names) {
+    if (names.size() < 2)
+        return;
+    // Per folded name, the index of the name kept: the first by byte order.
+    std::unordered_map<std::string, size_t> kept;
+    kept.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto [it, added] = kept.try_emplace(FoldCase(names[i]), i);
+        if (!added && names[i] < names[it->second])
+            it->second = i;
+    }
+    if (kept.size() == names.size())
+        return;
+    std::vector<bool> keep(names.size(), false);
+    for (const auto& entry : kept)
+        keep[entry.second] = true;
+    std::vector<std::string> result;
+    result.reserve(kept.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        if (keep[i])
+            result.push_back(std::move(names[i]));
+    names = std::move(result);
 }
 
 } // namespace qw

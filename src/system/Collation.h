@@ -16,8 +16,20 @@ namespace qw {
 // (for instance "Music" and "music"), positive when a sorts after b.
 int CompareNames(std::string_view a, std::string_view b);
 
-// Sorts names ascending by CompareNames and keeps one name of each group that compares equal:
-// the one that comes first by byte order, so the result does not depend on the input order.
-void SortUniqueNames(std::vector<std::string>& names);
+// Sorts names ascending by CompareNames; names that compare equal ("Intro" and "INTRO", or
+// names that differ only in characters the collation ignores) keep byte order among
+// themselves, so the result does not depend on the order the names were read in. Nothing is
+// dropped.
+void SortNames(std::vector<std::string>& names);
+
+// The name with letter case folded, character by character (simple case folding: "Chip" and
+// "CHIP" fold alike, but full-width letters, ligatures, superscripts, zero-width and control
+// characters fold to themselves). Bytes that are not well-formed UTF-8 are kept as they are, so
+// two different invalid bytes never fold alike.
+std::string FoldCase(std::string_view name);
+
+// Keeps one name of each group whose names fold to the same case (FoldCase): the first by byte
+// order. The order of the names kept does not change.
+void DropCaseVariants(std::vector<std::string>& names);
 
 } // namespace qw

@@ -85,7 +85,11 @@ std::vector<std::string> ListFolder(const std::string& folder, EntryKind kind) {
             names.emplace_back(entry->d_name);
     }
     dir.reset();
-    SortUniqueNames(names);
+    // Every file is listed. Two folders whose names differ only in letter case would be one
+    // folder on a case-blind file system, and a category must name one folder: keep one of them.
+    if (kind == EntryKind::Folder)
+        DropCaseVariants(names);
+    SortNames(names);
     return names;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The two folder lists the magazine browses its content with: the sub-folders of a folder and
-// the files of a folder, both sorted by CompareNames with names that compare equal listed once.
+// the files of a folder, both sorted by CompareNames (names that compare equal in byte order).
+// Every file is listed; of sub-folders whose names differ only in letter case (FoldCase) one is
+// listed, the first by byte order.
 //
 // Folder strings are normalised: absolute (a relative path is taken from the current
 // directory), "." and ".." resolved by name, repeated "/" folded, no trailing "/" except for

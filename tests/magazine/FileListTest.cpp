@@ -340,9 +340,10 @@ TEST_F(FileListTest, MusicPressPlaysTheEntryWithTheSamePath) {
     dir.Write("MAG/MUSIC/g/a.mod", "x");
     dir.Write("MAG/MUSIC/g/b\nc.mod", "x");
     dir.Write("MAG/MUSIC/g/d.mod", "x");
+    dir.Write("MAG/MUSIC/g/D.mod", "x"); // differs only in case: listed and played on its own
     dir.MakeDir("MAG/MUSIC/h");
     Start(2);
-    ASSERT_EQ(State().MusicCount, 3);
+    ASSERT_EQ(State().MusicCount, 4);
     // Copied in after start-up: listed, but not in the playlist.
     dir.Write("MAG/MUSIC/g/e.mod", "x");
     OpenMusic(0);
@@ -352,7 +353,7 @@ TEST_F(FileListTest, MusicPressPlaysTheEntryWithTheSamePath) {
     };
     // The name with a newline matches its playlist entry byte for byte; the file missing from
     // the playlist leaves the current track as it was.
-    for (const Case& c : std::vector<Case>{{2, 2}, {1, 1}, {0, 0}, {3, 0}}) {
+    for (const Case& c : std::vector<Case>{{3, 3}, {2, 2}, {1, 1}, {0, 0}, {4, 0}}) {
         SCOPED_TRACE(c.line);
         PressLabelRow(kPitch * c.line + 6);
         EXPECT_EQ(State().CurrentTrack, c.track);

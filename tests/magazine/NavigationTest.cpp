@@ -218,4 +218,46 @@ TEST_F(NavigationTest, SectionWithoutCategoriesGivesAnEmptyMenu) {
     EXPECT_FALSE(Form().Label2->Visible());
 }
 
+// Eighteen one-letter categories fit the screen clear of the player bar: all are drawn and
+// pressed, the last two below the viewing area.
+TEST_F(NavigationTest, RowsGoOnBelowTheViewingAreaWhereTheyLeaveThePlayerBarAlone) {
+    WriteInfoPage();
+    for (char c = 'a'; c <= 'r'; ++c)
+        dir.Write(std::string("MAG/ASCII/") + c + "/" + c + ".txt", "x");
+    Start();
+    OpenAscii();
+    TForm1& f = Form();
+    EXPECT_EQ(f.Image23->Height(), 32 * 18);
+    ExpectCell(0, 32 * 16, 'Q');
+    ExpectCell(0, 32 * 17, 'R');
+    for (int row : {16, 17}) {
+        PressMenu(32 * row + 8);
+        EXPECT_EQ(f.Label2->Lines(),
+                  std::vector<std::string>{std::string(1, char('a' + row)) + ".txt"});
+    }
+    // The exit spot still lights under the pointer.
+    hp.MoveMouse(250, 715);
+    EXPECT_TRUE(f.Image9->Visible());
+}
+
+// With wider names a seventeenth row would lie over the exit spot: the menu ends with the
+// viewing area, and its rows under the lower-left decoration still open their categories.
+TEST_F(NavigationTest, MenuStopsAboveTheExitSpotAndRowsUnderTheDecorationStillOpen) {
+    WriteInfoPage();
+    for (char c = 'a'; c <= 't'; ++c)
+        dir.Write(std::string("MAG/ASCII/x") + c + "/" + c + ".txt", "x");
+    Start();
+    OpenAscii();
+    TForm1& f = Form();
+    EXPECT_EQ(f.Image23->Top() + f.Image23->Height() - 1, 697);
+    for (int row : {13, 14, 15}) {
+        SCOPED_TRACE(row);
+        PressMenu(32 * row + 4); // under the grass at the lower left
+        EXPECT_EQ(f.Label2->Lines(),
+                  std::vector<std::string>{std::string(1, char('a' + row)) + ".txt"});
+    }
+    hp.MoveMouse(250, 715);
+    EXPECT_TRUE(f.Image9->Visible());
+}
+
 } // namespace

@@ -49,7 +49,7 @@ protected:
 };
 
 Names Sorted(Names names) {
-    qw::SortUniqueNames(names);
+    qw::SortNames(names);
     return names;
 }
 
@@ -61,23 +61,60 @@ TEST_F(CollationLocale, CaseIsIgnoredAndKept) {
     EXPECT_GT(qw::CompareNames("chip", "Beats"), 0);
 }
 
-TEST_F(CollationLocale, EqualNamesListedOnceWhateverTheInputOrder) {
+TEST_F(CollationLocale, EqualNamesAllKeptInByteOrderWhateverTheInputOrder) {
     UseNeutralLocale();
-    // The survivor is the first by byte order, so a folder read in another order lists the same.
-    Names names = {"music", "MUSIC", "Music"};
+    // Names the collation finds equal keep a fixed order, so a folder read in another order
+    // lists the same.
+    Names names = {"intro", "INTRO", "Intro", "in\u200Btro"};
     std::sort(names.begin(), names.end());
     do {
-        EXPECT_EQ(Sorted(names), Names{"MUSIC"});
+        EXPECT_EQ(Sorted(names), (Names{"INTRO", "Intro", "intro", "in\u200Btro"}));
     } while (std::next_permutation(names.begin(), names.end()));
-    // Accents are not case: both stay.
-    EXPECT_EQ(Sorted({"Arger", "Ärger", "arger"}), (Names{"Arger", "Ärger"}));
+    // Accents count before case does.
+    EXPECT_EQ(Sorted({"Ärger", "arger", "Arger"}), (Names{"Arger", "arger", "Ärger"}));
+}
+
+// Only letter case makes two folder names one; every other likeness keeps them apart.
+TEST_F(CollationLocale, OnlyCaseVariantsFoldAlike) {
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool alike;
+    };
+    const Pair pairs[] = {
+        {"Chip", "cHIP", true},
+        {"\u00C4rger", "\u00E4RGER", true}, // Ärger / äRGER
+        {"\u03A3\u03BF\u03BB\u03BF", "\u03C3\u03BF\u03BB\u03BF",
+         true},                                      // Greek capital and small sigma
+        {"stra\u1E9Ee", "stra\u00DFe", true},        // capital and small sharp s
+        {"Chip", "\uFF23\uFF48\uFF49\uFF50", false}, // full-width letters
+        {"fin", "\uFB01n", false},                   // ligature fi
+        {"x2", "x\u00B2", false},                    // superscript two
+        {"ab", "a\u200Bb", false},                   // zero-width space
+        {"ab", "a\x01b", false},                     // control character
+        {"b\xc3", "b\xff", false},                   // two different invalid bytes
+        {"b\xff", "B\xff", true},                    // case still folds around them
+        {"Aarhus", "\u00C5rhus", false},
+        {"strasse", "stra\u00DFe", false},
+        {"i", "\u0131", false}, // dotless i
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(std::string(p.a) + " / " + p.b);
+        EXPECT_EQ(qw::FoldCase(p.a) == qw::FoldCase(p.b), p.alike);
+        Names names = {p.b, p.a};
+        qw::DropCaseVariants(names);
+        EXPECT_EQ(names.size(), p.alike ? 1u : 2u);
+        if (p.alike) {
+            EXPECT_EQ(names[0], std::min<std::string>(p.a, p.b)); // the first by byte order
+        }
+    }
 }
 
 TEST_F(CollationLocale, IllFormedUtf8SortsWithoutFailing) {
     UseNeutralLocale();
     // Truncated sequence, lone continuation byte, overlong form, byte never valid in UTF-8.
     EXPECT_EQ(Sorted({"c", "b\xc3", "\x80", "a\xc0\xafz", "b\xff", ""}),
-              (Names{"", "a\xc0\xafz", "b\xc3", "c", "\x80"}));
+              (Names{"", "a\xc0\xafz", "b\xc3", "b\xff", "c", "\x80"}));
     EXPECT_LT(qw::CompareNames("b\xff", "c"), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -85,15 +86,41 @@ TEST_F(FolderLists, EachEntryKindGoesToItsListOnly) {
     EXPECT_EQ(Files(At("cat")), (Names{"broken", "fifo", "linkfile", "noext", "song.mod"}));
 }
 
-TEST_F(FolderLists, NamesEqualButForCaseListedOnce) {
-    Folder("cat/music");
-    Folder("cat/Music");
-    File("cat/readme");
-    File("cat/ReadMe");
-    File("cat/README");
+TEST_F(FolderLists, EveryFileListedAndOnlyCaseVariantFoldersMerged) {
+    // Names that the collation finds equal, or nearly: each stands for a file and a folder.
+    const Names alike = {"Intro",       "intro",     "INTRO",       "\uFF29ntro",
+                         "\uFB01ntro",  "fintro",    "Intro\u00B2", "Intro2",
+                         "In\u200Btro", "In\x01tro", "In\xfftro",   "In\xfetro"};
+    for (const std::string& name : alike) {
+        File("cat/" + name + ".mod");
+        Folder("sec/" + name);
+    }
+    Names files = Files(At("cat"));
+    EXPECT_EQ(files.size(), alike.size());
+    for (const std::string& name : alike)
+        EXPECT_NE(std::find(files.begin(), files.end(), name + ".mod"), files.end()) << name;
+    // Only "Intro", "intro" and "INTRO" are one folder: the first by byte order stands for them.
+    Names folders = SubFolders(At("sec"));
+    EXPECT_EQ(folders.size(), alike.size() - 2);
+    EXPECT_NE(std::find(folders.begin(), folders.end(), "INTRO"), folders.end());
+    EXPECT_EQ(std::find(folders.begin(), folders.end(), "Intro"), folders.end());
+    EXPECT_EQ(std::find(folders.begin(), folders.end(), "intro"), folders.end());
+}
 
-    EXPECT_EQ(SubFolders(At("cat")), Names{"Music"});
-    EXPECT_EQ(Files(At("cat")), Names{"README"});
+TEST_F(FolderLists, DanishLocaleKeepsAarhusBesideAarhusWithRing) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved ? saved : "";
+    setenv("LC_ALL", "da_DK.UTF-8", 1);
+    File("cat/Aarhus.mod");
+    File("cat/\u00C5rhus.mod");
+    Folder("sec/Aarhus");
+    Folder("sec/\u00C5rhus");
+    EXPECT_EQ(Files(At("cat")).size(), 2u);
+    EXPECT_EQ(SubFolders(At("sec")).size(), 2u);
+    if (saved)
+        setenv("LC_ALL", savedValue.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST_F(FolderLists, LongAndIllFormedNamesListedAsTheyAre) {
