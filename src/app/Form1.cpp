@@ -69,6 +69,10 @@ void TForm1::FormShow(TObject*) {
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
     BASS_Free();
+    // Closed from a start-up message, before FormShow saved a mode and switched: there is no
+    // mode to put back, and asking for a 0x0 one would only trouble the display.
+    if (Magazine.SavedScreenWidth <= 0 || Magazine.SavedScreenHeight <= 0)
+        return;
     SetDisplayMode(Magazine.SavedScreenWidth, Magazine.SavedScreenHeight,
                    Magazine.SavedRefreshRate);
 }

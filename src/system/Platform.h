@@ -40,7 +40,8 @@ struct InputEvent {
     Point pos;                              // screen pixels (mouse events)
     MouseButton button = MouseButton::Left; // MouseDown / MouseUp
     int wheelDelta = 0;                     // Wheel: +120 per notch away from the user
-    int key = 0;                            // KeyDown / KeyUp: Windows virtual-key code
+    int key = 0;                            // KeyDown / KeyUp: virtual-key code (VirtualKeys.h)
+    bool repeat = false;                    // KeyDown: an auto-repeat of a held key
     unsigned shift = 0;                     // ShiftFlags
 };
 

@@ -93,10 +93,6 @@ TForm* TApplication::ActiveForm() const {
     return m_modalStack.empty() ? m_mainForm : m_modalStack.back();
 }
 
-DisplayMode TApplication::ScreenSize() const {
-    return m_platform.CurrentDisplayMode();
-}
-
 std::string TApplication::ErrorBoxText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         return message + ".";
@@ -129,11 +125,20 @@ int TApplication::Run() {
         return 0;
     m_platform.SetTitle(Title);
     m_mainForm->Show();
-    m_platform.ShowScreen(true);
-    // The first frame is the whole screen.
+    EnsureScreenShown();
+    // The main window's first frame is the whole screen.
     m_compositor.Invalidate({0, 0, kScreenWidth, kScreenHeight});
     ProcessUntil([] { return false; });
     return 0;
+}
+
+void TApplication::EnsureScreenShown() {
+    if (m_screenShown)
+        return;
+    m_screenShown = true;
+    m_platform.SetTitle(Title);
+    m_platform.ShowScreen(true);
+    m_compositor.Invalidate({0, 0, kScreenWidth, kScreenHeight});
 }
 
 int TApplication::RunModal(TForm& form) {
@@ -143,6 +148,9 @@ int TApplication::RunModal(TForm& form) {
     form.Show();
     RaiseForm(&form);
     m_modalStack.push_back(&form);
+    // A box that start-up opens before the main window is shown must still be seen: on the
+    // screen alone, black around it.
+    EnsureScreenShown();
     struct Leave {
         TApplication& app;
         TForm& form;

@@ -64,7 +64,9 @@ public:
     const std::vector<TForm*>& ModalStack() const { return m_modalStack; }
     // Shown top-level windows, bottom first.
     std::vector<TForm*> ShownForms() const;
-    DisplayMode ScreenSize() const;
+    // The screen the toolkit draws and places windows on: 1024x768 whatever the display's mode
+    // (the backend fits it onto the display).
+    DisplayMode ScreenSize() const { return {kScreenWidth, kScreenHeight, 0}; }
 
     Compositor& Compose() { return m_compositor; }
     Platform& GetPlatform() { return m_platform; }
@@ -80,6 +82,9 @@ public:
     void RaiseForm(TForm* form);
 
 private:
+    // Has the backend show the screen, repainted whole, the first time anything is to be seen
+    // on it: the main window, or a message box that start-up opens before it.
+    void EnsureScreenShown();
     void FireDueTimers();
     std::optional<uint32_t> NextDeadline() const;
     void HandleInput(const InputEvent& event);
@@ -94,6 +99,7 @@ private:
     std::vector<TTimer*> m_timers;
     TForm* m_mainForm = nullptr;
     bool m_terminated = false;
+    bool m_screenShown = false;
     int m_wheelAccumulator = 0;
 };
 

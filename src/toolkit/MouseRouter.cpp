@@ -22,12 +22,19 @@ void MouseRouter::Move(Point screen, TShiftState shift) {
     Application->Dispatch([&] { handler(target, shift, screen.x - r.left, screen.y - r.top); });
 }
 
+namespace {
+unsigned Bit(MouseButton button) {
+    return 1u << unsigned(button);
+}
+} // namespace
+
 void MouseRouter::Down(Point screen, MouseButton button, TShiftState shift) {
-    TControl* target = ControlAt(screen);
+    // A press while another button holds the capture goes to the capturing component too.
+    TControl* target = m_capture ? m_capture : ControlAt(screen);
     if (!target)
         return;
-    if (button == MouseButton::Left)
-        m_capture = target;
+    m_capture = target;
+    m_held |= Bit(button);
     if (!target->OnMouseDown)
         return;
     Rect r = target->ScreenRect();
@@ -39,10 +46,13 @@ void MouseRouter::Down(Point screen, MouseButton button, TShiftState shift) {
 void MouseRouter::Up(Point screen, MouseButton button, TShiftState shift) {
     TControl* target = nullptr;
     bool click = false;
-    if (button == MouseButton::Left && m_capture) {
+    if (m_capture && (m_held & Bit(button))) {
         target = m_capture;
-        m_capture = nullptr;
-        click = target->Showing() && target->ScreenRect().Contains(screen);
+        m_held &= ~Bit(button);
+        if (m_held == 0)
+            m_capture = nullptr;
+        click = button == MouseButton::Left && target->Showing() &&
+                target->ScreenRect().Contains(screen);
     } else {
         target = ControlAt(screen);
     }
@@ -62,11 +72,12 @@ void MouseRouter::Up(Point screen, MouseButton button, TShiftState shift) {
 
 void MouseRouter::Reset() {
     m_capture = nullptr;
+    m_held = 0;
 }
 
 void MouseRouter::Forget(const TControl* control) {
     if (m_capture == control)
-        m_capture = nullptr;
+        Reset();
 }
 
 } // namespace qw

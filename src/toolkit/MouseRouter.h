@@ -1,6 +1,7 @@
 #pragma once
 // Delivers pointer events: to the topmost visible component under the pointer, with capture
-// from a left press to its release, and clicks only where press and release meet.
+// from a press of any button until every button pressed since is released, and left-button
+// clicks only where press and release meet.
 #include "toolkit/Types.h"
 
 #include <functional>
@@ -29,6 +30,7 @@ public:
 private:
     std::function<TForm*(Point)> m_windowAt;
     TControl* m_capture = nullptr;
+    unsigned m_held = 0; // the buttons pressed on m_capture and not yet released
 };
 
 } // namespace qw

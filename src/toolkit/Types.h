@@ -2,6 +2,7 @@
 // Small value types shared by the toolkit's components and the handlers that use them.
 #include "system/Geometry.h"
 #include "system/Platform.h"
+#include "system/VirtualKeys.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,29 +49,6 @@ using TMouseButton = MouseButton;
 constexpr MouseButton mbLeft = MouseButton::Left;
 constexpr MouseButton mbRight = MouseButton::Right;
 constexpr MouseButton mbMiddle = MouseButton::Middle;
-
-// Windows virtual-key codes used by the handlers.
-enum : uint16_t {
-    VK_BACK = 8,
-    VK_TAB = 9,
-    VK_RETURN = 13,
-    VK_SHIFT = 16,
-    VK_CONTROL = 17,
-    VK_MENU = 18,
-    VK_ESCAPE = 27,
-    VK_SPACE = 32,
-    VK_PRIOR = 33,
-    VK_NEXT = 34,
-    VK_END = 35,
-    VK_HOME = 36,
-    VK_LEFT = 37,
-    VK_UP = 38,
-    VK_RIGHT = 39,
-    VK_DOWN = 40,
-    VK_INSERT = 45,
-    VK_DELETE = 46,
-    VK_F1 = 112,
-};
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TMouseEvent =

@@ -184,6 +184,29 @@ TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
     EXPECT_FALSE(f.Image20->Visible());
 }
 
+// Any button's press captures the pointer: a drag with the right or middle button ends when
+// that button is released, wherever the pointer then is.
+TEST_F(ListMagazineTest, ThumbDragsWithOtherButtonsEndOnReleaseOffTheThumb) {
+    OpenAscii(k100);
+    TForm1& f = Form();
+    for (auto [button, pointerY] : {std::pair{mbRight, 273}, {mbMiddle, 205}}) {
+        SCOPED_TRACE(pointerY);
+        hp.MoveMouse(kThumbX, f.Image24->Top() + 5);
+        hp.Press(button);
+        hp.MoveMouse(600, pointerY); // off the thumb, over the viewing area
+        hp.Advance(10);
+        EXPECT_EQ(f.Image24->Top(), pointerY - 5);
+        hp.Release(button);
+        EXPECT_FALSE(State().ListThumbDragging);
+        EXPECT_FALSE(f.Timer4.Enabled());
+        const int listTop = State().ListTop;
+        hp.MoveMouse(600, 340);
+        hp.Advance(50);
+        EXPECT_EQ(f.Image24->Top(), pointerY - 5);
+        EXPECT_EQ(State().ListTop, listTop);
+    }
+}
+
 TEST_F(ListMagazineTest, PressOnANameActsOnThatLineOnly) {
     struct Case {
         int labelY;

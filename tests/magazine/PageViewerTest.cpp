@@ -50,10 +50,11 @@ protected:
     }
 
     // A press on the page thumb, 4 pixels below its top.
-    void GrabThumb() {
+    void GrabThumbWith(MouseButton button) {
         hp.MoveMouse(855, ThumbTop() + 4);
-        hp.Press();
+        hp.Press(button);
     }
+    void GrabThumb() { GrabThumbWith(mbLeft); }
 };
 
 struct LeftCase {
@@ -330,23 +331,28 @@ TEST_F(PageViewerTest, HeldArrowKeysAccelerateAndReverseAtTheReachedStep) {
 
     struct Step {
         const char* input;
-        int keyDown; // 0: none
-        int keyUp;   // 0: none
+        int keyDown;     // 0: none
+        int autoRepeats; // keyDown comes as this many auto-repeats queued at once (0: a press)
+        int keyUp;       // 0: none
         uint32_t advanceMs;
         int top;
         int step;
     };
     const Step steps[] = {
-        {"Down held one second: 1+2+...+10", VK_DOWN, 0, 1000, -55, 10},
-        {"auto-repeat keeps the step", VK_DOWN, 0, 100, -66, 11},
-        {"Up while Down is held reverses at step 12", VK_UP, 0, 100, -54, 12},
-        {"and goes on accelerating", 0, 0, 100, -41, 13},
-        {"releasing either key stops", 0, VK_DOWN, 500, -41, 13},
-        {"a new press starts from step 1", VK_DOWN, 0, 100, -42, 1},
+        {"Down held one second: 1+2+...+10", VK_DOWN, 0, 0, 1000, -55, 10},
+        {"auto-repeat keeps the step", VK_DOWN, 3, 0, 100, -66, 11},
+        {"Up while Down is held reverses at step 12", VK_UP, 0, 0, 100, -54, 12},
+        {"and goes on accelerating", 0, 0, 0, 100, -41, 13},
+        {"releasing either key stops", 0, 0, VK_DOWN, 500, -41, 13},
+        {"a new press starts from step 1", VK_DOWN, 0, 0, 100, -42, 1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.input);
-        if (s.keyDown)
+        if (s.keyDown && s.autoRepeats)
+            hp.PushBurst(std::vector<InputEvent>(
+                size_t(s.autoRepeats),
+                HeadlessPlatform::KeyEvent(InputEvent::Type::KeyDown, s.keyDown, true)));
+        else if (s.keyDown)
             hp.KeyDown(s.keyDown);
         if (s.keyUp)
             hp.KeyUp(s.keyUp);
@@ -357,6 +363,27 @@ TEST_F(PageViewerTest, HeldArrowKeysAccelerateAndReverseAtTheReachedStep) {
     hp.KeyUp(VK_DOWN);
     EXPECT_EQ(ThumbTop(), 178 + 18); // 42 / 1000 * 434 = 18.2
     ExpectPageShownAt(-42);
+}
+
+// Any button's press captures the pointer: a drag with the right or middle button ends when
+// that button is released, wherever the pointer then is.
+TEST_F(PageViewerTest, ThumbDragsWithOtherButtonsEndOnReleaseOffTheThumb) {
+    StartWithInfoPage(681, 1522);
+    for (auto [button, pointerY] : {std::pair{mbRight, 400}, {mbMiddle, 250}}) {
+        SCOPED_TRACE(pointerY);
+        GrabThumbWith(button);
+        hp.MoveMouse(600, pointerY); // off the thumb, over the page
+        hp.Advance(12);
+        EXPECT_EQ(ThumbTop(), pointerY - 4);
+        hp.Release(button);
+        EXPECT_FALSE(State().PageThumbDragging);
+        EXPECT_FALSE(Form().Timer4.Enabled());
+        const int top = PageTop();
+        hp.MoveMouse(600, 600);
+        hp.Advance(50);
+        EXPECT_EQ(ThumbTop(), pointerY - 4);
+        EXPECT_EQ(PageTop(), top);
+    }
 }
 
 TEST_F(PageViewerTest, ThumbPlacedFromThePageRoundsHalvesToEven) {

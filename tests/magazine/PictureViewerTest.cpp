@@ -205,6 +205,25 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
 
+// A picture takes long to decode, and the keyboard repeats faster: repeats queued behind a
+// step must not become steps of their own, or the box runs on after the key is released.
+TEST_F(PictureViewerTest, HeldKeyStepsAtTheViewersPaceAndStopsOnRelease) {
+    for (char name = 'a'; name <= 'j'; ++name)
+        WritePicture(std::string(1, name) + ".png", 64, 48);
+    StartMagazine();
+    OpenPicture(0);
+    const InputEvent repeat = HeadlessPlatform::KeyEvent(InputEvent::Type::KeyDown, VK_DOWN, true);
+    std::vector<InputEvent> held(7, repeat);
+    held[0].repeat = false; // the press, then six repeats while its picture decodes
+    hp.PushBurst(held);
+    EXPECT_EQ(State().SelectedFile, 2) << "the press and one repeat";
+    std::vector<InputEvent> released(6, repeat);
+    released.push_back(HeadlessPlatform::KeyEvent(InputEvent::Type::KeyUp, VK_DOWN));
+    hp.PushBurst(released);
+    EXPECT_EQ(State().SelectedFile, 2) << "nothing after the release";
+    EXPECT_EQ(RedLines(), std::vector<int>{2});
+}
+
 TEST_F(PictureViewerTest, SpaceShowsTheFileAsItIsNowOnDisk) {
     WritePicture("a.png", 320, 240);
     StartMagazine();

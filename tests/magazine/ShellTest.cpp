@@ -1,6 +1,7 @@
 // Start-up, closing and the display mode, through the real main window on the headless machine.
 #include "support/MagazineFixture.h"
 
+#include "support/ModuleFiles.h"
 #include "toolkit/MessageDialog.h"
 
 using namespace qw;
@@ -8,7 +9,32 @@ using namespace qw::testing;
 
 namespace {
 
-class ShellTest : public MagazineFixture {};
+class ShellTest : public MagazineFixture {
+protected:
+    // A box that start-up opens before the main window is shown is seen, alone on a black
+    // screen, centred on the 1024x768 picture (not on the 1280x1024 desktop).
+    void ExpectStartUpBoxSeen() {
+        MessageDialog* box = session.TopDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(hp.ScreenShown());
+        EXPECT_FALSE(Form().Visible());
+        const Rect r = box->ScreenRect();
+        EXPECT_EQ(r.left, (1024 - r.Width()) / 2);
+        EXPECT_EQ(r.top, (768 - r.Height()) / 2);
+        const Framebuffer screen = hp.Screenshot();
+        int lit = 0;
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x)
+                if (!r.Contains({x, y}) && (screen.At(x, y) & 0xFFFFFF) != 0)
+                    ++lit;
+        EXPECT_EQ(lit, 0) << "pixels lit outside the box";
+        EXPECT_EQ(screen.At(r.left + 4, r.top + 4), 0xFF0A246Au) << "the caption bar";
+        const Rect ok = box->OkButtonRect();
+        EXPECT_TRUE(r.Contains({ok.left, ok.top}) && r.Contains({ok.right - 1, ok.bottom - 1}));
+        EXPECT_EQ(screen.At(ok.left, ok.top), 0xFF000000u) << "the OK button's frame";
+        EXPECT_EQ(screen.At(ok.left + 3, ok.top + 3), 0xFFF4F3EEu) << "the OK button's face";
+    }
+};
 
 TEST_F(ShellTest, StartsWithItsStateAndSwitchesTheDisplayWhenShown) {
     WriteInfoPage();
@@ -38,7 +64,7 @@ TEST_F(ShellTest, StartsWithItsStateAndSwitchesTheDisplayWhenShown) {
     EXPECT_EQ(hp.PixelAt(171, 176) & 0xFFFFFF, 0u);
 }
 
-class MissingInfoPageTest : public MagazineFixture, public ::testing::WithParamInterface<bool> {};
+class MissingInfoPageTest : public ShellTest, public ::testing::WithParamInterface<bool> {};
 
 // The INFO page is the first thing start-up loads: without it the rest of start-up is skipped
 // (no playlist, no audio, no track), yet the window opens and the magazine can be browsed.
@@ -48,6 +74,8 @@ TEST_P(MissingInfoPageTest, StartUpStopsAtItsMessageAndTheWindowStillOpens) {
         dir.Write("MAG/MUSIC/chip/a.mod", "x");
     Start();
     ASSERT_NE(session.TopDialog(), nullptr);
+    ExpectStartUpBoxSeen();
+    EXPECT_TRUE(hp.ModeRequests().empty());
     EXPECT_EQ(session.TopDialogText(), "Cannot open file " + dir.Path() + "quartzwell.png.");
     EXPECT_EQ(session.TopDialog()->Caption, "Quartzwell");
     EXPECT_EQ(session.TopDialog()->DialogIcon(), MessageDialog::Icon::Stop);
@@ -100,7 +128,7 @@ TEST_P(MissingInfoPageTest, StartUpStopsAtItsMessageAndTheWindowStillOpens) {
 INSTANTIATE_TEST_SUITE_P(Magazine, MissingInfoPageTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WithMusic" : "NoMagFolder"; });
 
-class WrongVersionTest : public MagazineFixture, public ::testing::WithParamInterface<uint32_t> {};
+class WrongVersionTest : public ShellTest, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(WrongVersionTest, EndsTheProgramWithoutShowingItOrTouchingTheDisplay) {
     WriteInfoPage();
@@ -110,11 +138,11 @@ TEST_P(WrongVersionTest, EndsTheProgramWithoutShowingItOrTouchingTheDisplay) {
     EXPECT_EQ(session.TopDialogText(), "BASS ver error");
     EXPECT_EQ(session.TopDialog()->Caption, "Quartzwell");
     EXPECT_EQ(session.TopDialog()->DialogIcon(), MessageDialog::Icon::None);
+    ExpectStartUpBoxSeen();
     session.CloseDialog();
     EXPECT_TRUE(hp.Finished());
     EXPECT_EQ(hp.Join(false), 0);
     EXPECT_TRUE(hp.ModeRequests().empty());
-    EXPECT_FALSE(hp.ScreenShown());
     EXPECT_FALSE(hp.AudioOpen());
 }
 
@@ -122,18 +150,98 @@ TEST_P(WrongVersionTest, EndsTheProgramWithoutShowingItOrTouchingTheDisplay) {
 INSTANTIATE_TEST_SUITE_P(Versions, WrongVersionTest,
                          ::testing::Values(0x00020001u, 0x00000002u, 0x00010001u));
 
-TEST_F(ShellTest, FailingAudioStartShowsItsMessageAndGoesOn) {
+// The ways a person closes the box: Enter, Space, Escape, or a click on OK.
+class AudioStartFailsTest : public ShellTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AudioStartFailsTest, MessageIsSeenAndClosedThenStartUpGoesOnSilently) {
     WriteInfoPage();
+    dir.Write("MAG/MUSIC/chip/a.mod", MakeModule("Lantern", 2000));
     hp.SetAudioAvailable(false);
     Start();
     EXPECT_EQ(session.TopDialogText(), "BASS Init Error");
     EXPECT_EQ(session.TopDialog()->DialogIcon(), MessageDialog::Icon::None);
-    EXPECT_FALSE(hp.ScreenShown());
-    session.CloseDialog();
+    ExpectStartUpBoxSeen();
+    EXPECT_TRUE(hp.ModeRequests().empty());
+    EXPECT_EQ(Form().Label3->Caption(), "") << "the first track starts after the message";
+
+    if (GetParam() == 0) {
+        session.CloseDialog();
+    } else {
+        hp.KeyDown(GetParam());
+        hp.KeyUp(GetParam());
+    }
     EXPECT_EQ(session.TopDialog(), nullptr);
-    EXPECT_TRUE(hp.ScreenShown());
     EXPECT_FALSE(hp.Finished());
+    EXPECT_EQ(Form().Label3->Caption(), "chip - Lantern");
+    EXPECT_EQ(hp.ModeRequests(), (std::vector<DisplayMode>{{1024, 768, 60}}));
+    EXPECT_TRUE(Form().Visible());
+    EXPECT_FALSE(hp.AudioOpen());
+    // The skin is on the screen and answers: the MUSIC word lights under the pointer, and a
+    // click opens its menu.
+    const Framebuffer unlit = hp.Screenshot();
+    hp.MoveMouse(375, 166);
+    ASSERT_TRUE(Form().Image3->Visible());
+    const Framebuffer lit = hp.Screenshot();
+    int changed = 0;
+    for (int y = 160; y < 173; ++y)
+        for (int x = 341; x < 409; ++x)
+            changed += lit.At(x, y) != unlit.At(x, y);
+    EXPECT_GT(changed, 20);
+    hp.Click(375, 166);
+    EXPECT_EQ(State().CurrentSection, SectionMusic);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, AudioStartFailsTest,
+                         ::testing::Values(0, int(VK_RETURN), int(VK_SPACE), int(VK_ESCAPE)),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case VK_RETURN:
+                                 return std::string("Enter");
+                             case VK_SPACE:
+                                 return std::string("Space");
+                             case VK_ESCAPE:
+                                 return std::string("Escape");
+                             default:
+                                 return std::string("ClickOnOk");
+                             }
+                         });
+
+// The close command (the window's close button, SIGTERM) while a start-up box is open ends the
+// program with code 0 and frees the audio library; FormShow never ran, so no display mode is
+// asked for.
+enum class StartUpBox { AudioFails, InfoPageMissing, WrongVersion };
+class CloseDuringStartUpBoxTest : public ShellTest,
+                                  public ::testing::WithParamInterface<StartUpBox> {};
+
+TEST_P(CloseDuringStartUpBoxTest, EndsTheProgramWithoutAModeRequest) {
+    if (GetParam() != StartUpBox::InfoPageMissing)
+        WriteInfoPage();
+    if (GetParam() == StartUpBox::AudioFails)
+        hp.SetAudioAvailable(false);
+    if (GetParam() == StartUpBox::WrongVersion)
+        audio::SetReportedVersionForTesting(0x00020001u);
+    Start();
+    ASSERT_NE(session.TopDialog(), nullptr);
+    hp.Quit();
+    EXPECT_TRUE(hp.Finished());
+    EXPECT_EQ(hp.Join(false), 0);
+    EXPECT_TRUE(hp.ModeRequests().empty());
+    EXPECT_FALSE(hp.AudioOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CloseDuringStartUpBoxTest,
+                         ::testing::Values(StartUpBox::AudioFails, StartUpBox::InfoPageMissing,
+                                           StartUpBox::WrongVersion),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case StartUpBox::AudioFails:
+                                 return std::string("AudioFails");
+                             case StartUpBox::InfoPageMissing:
+                                 return std::string("InfoPageMissing");
+                             default:
+                                 return std::string("WrongVersion");
+                             }
+                         });
 
 TEST_F(ShellTest, ExitSpotFreesAudioAndRestoresTheSavedMode) {
     WriteInfoPage();

@@ -216,8 +216,10 @@ protected:
         const int files = int(Form().FileListBox1.Items().size());
         // With an empty playlist a music line is never looked up, so a press on the blank line
         // under an empty music category selects line 0 of nothing, as the press handler does;
-        // the INFO page leaves it so.
-        const bool blankMusicLine = m.MusicCount == 0 && files == 0 && m.SelectedFile == 0;
+        // the INFO page leaves it so. A press that reaches the list while another button holds
+        // the pointer there comes from anywhere, and can name a later line of the window.
+        const bool blankMusicLine =
+            m.MusicCount == 0 && files == 0 && m.SelectedFile >= 0 && m.SelectedFile <= 12;
         EXPECT_TRUE(m.SelectedFile == NoFileSinceCategory || m.SelectedFile == NoFileSinceSection ||
                     (m.SelectedFile >= 0 && m.SelectedFile < files) || blankMusicLine)
             << "SelectedFile " << m.SelectedFile << " of " << files;
@@ -320,7 +322,8 @@ TEST_F(SoakTest, SampleLikeMagazine) {
     Start();
     ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
     ASSERT_EQ(State().MusicCount, 9);
-    // Every file here opens: the only message is the one for the blank line under a list.
+    // Every file here opens: the only message is the one for a press on a row past the end of
+    // a list (its blank line, or any row while another button holds the pointer there).
     Soak(20061217, [](const std::string& text) {
         return text.starts_with("List index out of bounds (") && IsKnownFailureMessage(text);
     });
@@ -334,10 +337,13 @@ TEST_F(SoakTest, BareMagazine) {
     ASSERT_EQ(session.TopDialogText(), missingPage);
     session.CloseDialog();
     ASSERT_EQ(State().MusicCount, 0);
+    // The list's blank line gives line 0; a press that reaches the menu or the list while
+    // another button holds the pointer there names a row past their end.
     Soak(
         20061219,
         [&](const std::string& text) {
-            return text == missingPage || text == "List index out of bounds (0)";
+            return text == missingPage ||
+                   (text.starts_with("List index out of bounds (") && IsKnownFailureMessage(text));
         },
         false);
 }

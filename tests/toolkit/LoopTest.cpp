@@ -115,4 +115,44 @@ TEST_F(LoopTest, FailureConventionAbandonsTheHandlerAndGoesOn) {
     EXPECT_FALSE(s.hp.Finished());
 }
 
+// A handler slower than the keyboard's repeat rate: the repeats queued behind it do not each
+// become a press, and none queued before the key's release is delivered.
+TEST_F(LoopTest, KeyRepeatsNeverPileUpBehindAHandler) {
+    using Type = InputEvent::Type;
+    auto press = [](int vk) { return HeadlessPlatform::KeyEvent(Type::KeyDown, vk); };
+    auto repeat = [](int vk) { return HeadlessPlatform::KeyEvent(Type::KeyDown, vk, true); };
+    auto release = [](int vk) { return HeadlessPlatform::KeyEvent(Type::KeyUp, vk); };
+    form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
+        form->steps.push_back("down " + std::to_string(key));
+    };
+    form->OnKeyUp = [&](TObject*, uint16_t& key, TShiftState) {
+        form->steps.push_back("up " + std::to_string(key));
+    };
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> queued;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"held: the press, then one repeat for all those queued",
+         {press(40), repeat(40), repeat(40), repeat(40), repeat(40)},
+         {"down 40", "down 40"}},
+        {"released: repeats queued before the release are dropped",
+         {repeat(40), repeat(40), release(40)},
+         {"up 40"}},
+        {"a press after the release is a new one, and repeats again",
+         {press(38), repeat(38), release(38), press(38), repeat(38), repeat(38)},
+         {"down 38", "up 38", "down 38", "down 38"}},
+        {"other keys keep their place",
+         {repeat(38), press(32), repeat(38)},
+         {"down 38", "down 32"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->steps.clear();
+        s.hp.PushBurst(c.queued);
+        EXPECT_EQ(form->steps, c.heard);
+    }
+}
+
 } // namespace

@@ -42,8 +42,11 @@ struct RoutingForm : TForm {
     }
     void Wire(TImage* image, std::string name) {
         image->OnMouseDown = [this, name](TObject*, TMouseButton btn, TShiftState, int x, int y) {
-            log.push_back(name + ".down" + (btn == mbLeft ? "L" : "R") + "@" + std::to_string(x) +
-                          "," + std::to_string(y));
+            log.push_back(name + ".down" +
+                          (btn == mbLeft    ? "L"
+                           : btn == mbRight ? "R"
+                                            : "M") +
+                          "@" + std::to_string(x) + "," + std::to_string(y));
         };
         image->OnMouseUp = [this, name](TObject*, TMouseButton, TShiftState, int x, int y) {
             log.push_back(name + ".up@" + std::to_string(x) + "," + std::to_string(y));
@@ -119,13 +122,41 @@ TEST_F(RoutingTest, LeftPressCapturesMovesAndReleaseAndClicksOnlyInside) {
               (std::vector<std::string>{"a.move@30,30", "a.downL@30,30", "a.click", "a.up@30,30"}));
 }
 
-TEST_F(RoutingTest, OtherButtonsRaiseNoClickAndNoCapture) {
+// A thumb dragged with the right or middle button must hear its release off the thumb, or the
+// drag never ends; yet only the left button clicks.
+TEST_F(RoutingTest, EveryButtonCapturesUntilItsReleaseButOnlyTheLeftClicks) {
+    const std::pair<MouseButton, std::string> buttons[] = {
+        {mbLeft, "L"}, {mbRight, "R"}, {mbMiddle, "M"}};
+    for (const auto& [button, name] : buttons) {
+        SCOPED_TRACE(name);
+        s.hp.MoveMouse(120, 120);
+        s.hp.Press(button);
+        s.hp.MoveMouse(500, 500); // far outside: still A's
+        s.hp.Release(button);
+        s.hp.MoveMouse(501, 500); // released: the capture is over
+        EXPECT_EQ(Take(),
+                  (std::vector<std::string>{"a.move@20,20", "a.down" + name + "@20,20",
+                                            "a.move@400,400", "a.up@400,400", "bg.move@501,500"}));
+        s.hp.MoveMouse(130, 130);
+        s.hp.Press(button);
+        s.hp.Release(button);
+        auto log = Take();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "a.click"), button == mbLeft ? 1 : 0);
+    }
+}
+
+TEST_F(RoutingTest, CaptureLastsUntilEveryButtonPressedOnTheComponentIsUp) {
     s.hp.MoveMouse(120, 120);
     s.hp.Press(mbRight);
-    s.hp.MoveMouse(500, 500);
+    s.hp.MoveMouse(360, 360); // over B
+    s.hp.Press(mbLeft);       // goes to A, which holds the pointer
     s.hp.Release(mbRight);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"a.move@20,20", "a.downR@20,20", "bg.move@500,500",
-                                                "bg.up@500,500"}));
+    s.hp.MoveMouse(361, 360); // the left button still holds it
+    s.hp.Release(mbLeft);     // outside A: no click
+    s.hp.MoveMouse(362, 360);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.move@20,20", "a.downR@20,20", "a.move@260,260",
+                                                "a.downL@260,260", "a.up@260,260", "a.move@261,260",
+                                                "a.up@261,260", "b.move@62,60"}));
 }
 
 TEST_F(RoutingTest, PointerOutsideTheScreenIsHarmless) {

@@ -1,5 +1,7 @@
 #include "backend/headless/HeadlessPlatform.h"
 
+#include "system/KeyRepeats.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -160,6 +162,23 @@ void HeadlessPlatform::KeyUp(int vk, unsigned shift) {
     Push(e);
 }
 
+InputEvent HeadlessPlatform::KeyEvent(InputEvent::Type type, int vk, bool repeat) {
+    InputEvent e(type);
+    e.key = vk;
+    e.repeat = repeat;
+    return e;
+}
+
+void HeadlessPlatform::PushBurst(const std::vector<InputEvent>& events) {
+    std::unique_lock lock(m_mutex);
+    if (!m_started || m_finished)
+        return;
+    m_queue.insert(m_queue.end(), events.begin(), events.end());
+    m_idle = false;
+    m_wakeProgram.notify_all();
+    WaitIdleLocked(lock);
+}
+
 void HeadlessPlatform::RunOnProgram(std::function<void()> task) {
     {
         std::lock_guard lock(m_mutex);
@@ -317,6 +336,17 @@ bool HeadlessPlatform::WaitEvent(InputEvent& event, std::optional<uint32_t> dead
                 task();
                 return true;
             }
+            if (event.type == InputEvent::Type::KeyDown && event.repeat) {
+                // As on the real keyboard: repeats queued behind a handler do not pile up.
+                RepeatFilter filter(event);
+                std::vector<InputEvent> kept;
+                for (const InputEvent& queued : m_queue)
+                    if (filter.Keep(queued))
+                        kept.push_back(queued);
+                m_queue.swap(kept);
+                if (!filter.HandOut())
+                    continue;
+            }
             if (event.type == InputEvent::Type::MouseMove ||
                 event.type == InputEvent::Type::MouseDown ||
                 event.type == InputEvent::Type::MouseUp)
@@ -334,6 +364,8 @@ bool HeadlessPlatform::WaitEvent(InputEvent& event, std::optional<uint32_t> dead
 
 void HeadlessPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects) {
     std::lock_guard lock(m_mutex);
+    if (!m_screenShown)
+        return;
     for (const Rect& r : rects)
         for (int y = r.top; y < r.bottom; ++y)
             std::copy_n(&screen.pixels[size_t(y) * screen.width + r.left], r.Width(),
@@ -355,6 +387,8 @@ void HeadlessPlatform::ChangeDisplayMode(const DisplayMode& mode) {
 void HeadlessPlatform::ShowScreen(bool shown) {
     std::lock_guard lock(m_mutex);
     m_screenShown = shown;
+    if (!shown)
+        m_screen = Framebuffer{};
 }
 
 void HeadlessPlatform::SetTitle(const std::string& title) {

@@ -39,6 +39,11 @@ public:
     void Wheel(int notches);
     void KeyDown(int vk, unsigned shift = 0);
     void KeyUp(int vk, unsigned shift = 0);
+    // A key event as the keyboard sends it: a press, an auto-repeat press or a release.
+    static InputEvent KeyEvent(InputEvent::Type type, int vk, bool repeat = false);
+    // Queues the events all at once, as input piles up while a handler is busy, then waits
+    // until the program is idle again.
+    void PushBurst(const std::vector<InputEvent>& events);
     void Quit();
     // Runs `task` on the program thread between events, as if it were a handler, then lets
     // the program repaint and settle. The way tests change the program's state.
@@ -48,10 +53,13 @@ public:
     // Waits until the program is idle.
     void Settle();
 
-    // The screen as last presented.
+    // The screen as a person sees it: what was presented while it was shown. A screen that
+    // is not shown shows nothing (black), and what is presented to it then is lost, as on a
+    // real display: the program must present again once it has shown the screen.
     uint32_t PixelAt(int x, int y);
     Framebuffer Screenshot();
     bool SavePng(const std::string& path);
+    // Presents that reached the shown screen.
     uint64_t PresentCount();
 
     std::vector<DisplayMode> ModeRequests();

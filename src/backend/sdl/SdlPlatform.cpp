@@ -1,6 +1,8 @@
 #include "backend/sdl/SdlPlatform.h"
 
 #include "audio/AudioOutput.h"
+#include "backend/sdl/SdlKeys.h"
+#include "system/KeyRepeats.h"
 
 #include <SDL.h>
 
@@ -22,67 +24,6 @@ void FatalSignal(int sig) {
         g_instance->RestoreDesktop();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
-}
-
-int ToVirtualKey(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z)
-        return 'A' + (k - SDLK_a);
-    if (k >= SDLK_0 && k <= SDLK_9)
-        return '0' + (k - SDLK_0);
-    if (k >= SDLK_F1 && k <= SDLK_F12)
-        return 112 + (k - SDLK_F1);
-    switch (k) {
-    case SDLK_BACKSPACE:
-        return 8;
-    case SDLK_TAB:
-        return 9;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return 13;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        return 16;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        return 17;
-    case SDLK_LALT:
-    case SDLK_RALT:
-        return 18;
-    case SDLK_PAUSE:
-        return 19;
-    case SDLK_CAPSLOCK:
-        return 20;
-    case SDLK_ESCAPE:
-        return 27;
-    case SDLK_SPACE:
-        return 32;
-    case SDLK_PAGEUP:
-        return 33;
-    case SDLK_PAGEDOWN:
-        return 34;
-    case SDLK_END:
-        return 35;
-    case SDLK_HOME:
-        return 36;
-    case SDLK_LEFT:
-        return 37;
-    case SDLK_UP:
-        return 38;
-    case SDLK_RIGHT:
-        return 39;
-    case SDLK_DOWN:
-        return 40;
-    case SDLK_INSERT:
-        return 45;
-    case SDLK_DELETE:
-        return 46;
-    case SDLK_KP_8:
-        return 104;
-    case SDLK_KP_2:
-        return 98;
-    default:
-        return 0;
-    }
 }
 
 unsigned ShiftState(Uint16 mod, Uint32 buttons) {
@@ -277,8 +218,11 @@ bool SdlPlatform::Translate(const SDL_Event& e, InputEvent& out) {
         out.button = b;
         m_cursor = out.pos = MapPointer(e.button.x, e.button.y);
         out.shift = ShiftState(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr));
-        if (b == MouseButton::Left)
-            SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
+        // A press of any button keeps the pointer ours until every button is up again, even
+        // off the window (the toolkit's capture needs the release wherever it happens).
+        const unsigned bit = 1u << unsigned(b);
+        m_buttonsHeld = down ? m_buttonsHeld | bit : m_buttonsHeld & ~bit;
+        SDL_CaptureMouse(m_buttonsHeld != 0 ? SDL_TRUE : SDL_FALSE);
         return true;
     }
     case SDL_MOUSEWHEEL:
@@ -292,12 +236,7 @@ bool SdlPlatform::Translate(const SDL_Event& e, InputEvent& out) {
         return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        int vk = ToVirtualKey(e.key.keysym.sym);
-        if (vk == 0)
-            return false;
-        out =
-            InputEvent(e.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp);
-        out.key = vk;
+        out = KeyEvent(e);
         out.shift = ShiftState(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
         return true;
     }
@@ -345,9 +284,33 @@ bool SdlPlatform::WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineT
                 continue;
             continue;
         }
-        if (Translate(e, event))
-            return true;
+        if (!Translate(e, event))
+            continue;
+        if (event.type == InputEvent::Type::KeyDown && event.repeat && !DropQueuedRepeats(event))
+            continue;
+        return true;
     }
+}
+
+InputEvent SdlPlatform::KeyEvent(const SDL_Event& e) {
+    InputEvent out(e.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp);
+    out.key = VirtualKeyFor(e.key.keysym);
+    out.repeat = e.type == SDL_KEYDOWN && e.key.repeat != 0;
+    return out;
+}
+
+bool SdlPlatform::DropQueuedRepeats(const InputEvent& repeat) {
+    // What the keyboard sent while the last handler ran is in the queue now.
+    SDL_PumpEvents();
+    RepeatFilter filter(repeat);
+    SDL_FilterEvents(
+        [](void* user, SDL_Event* e) -> int {
+            if (e->type != SDL_KEYDOWN && e->type != SDL_KEYUP)
+                return 1;
+            return static_cast<RepeatFilter*>(user)->Keep(KeyEvent(*e)) ? 1 : 0;
+        },
+        &filter);
+    return filter.HandOut();
 }
 
 namespace {
@@ -487,19 +450,23 @@ void SdlPlatform::ChangeDisplayMode(const DisplayMode& mode) {
         switched = w == mode.width && h == mode.height;
     }
     if (!switched) {
-        // The display cannot switch: cover the whole desktop, the screen scaled into it. Placing
-        // the window by hand serves displays without a window manager; the full-screen state
-        // serves the others.
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(0, &bounds) == 0) {
-            SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
-            SDL_SetWindowSize(m_window, bounds.w, bounds.h);
-        }
-        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // The display cannot switch: cover the whole desktop, the screen scaled into it.
+        CoverDesktop();
     }
     m_asked = mode;
     UpdateLayout();
     PresentAll();
+}
+
+void SdlPlatform::CoverDesktop() {
+    // Placing the window by hand serves displays without a window manager; the full-screen
+    // state serves the others.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+        SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+        SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void SdlPlatform::RestoreDesktop() {
@@ -512,6 +479,10 @@ void SdlPlatform::ShowScreen(bool shown) {
     if (!m_window)
         return;
     if (shown) {
+        // Shown before any mode was asked for (a start-up message): the screen covers the
+        // desktop, black around the picture, as where the display cannot switch.
+        if (!m_asked)
+            CoverDesktop();
         SDL_ShowWindow(m_window);
         SDL_RaiseWindow(m_window);
     } else {

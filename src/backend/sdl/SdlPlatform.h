@@ -36,9 +36,17 @@ public:
 
 private:
     void EnsureWindow();
+    // Makes the window cover the whole desktop, the 1024x768 screen scaled to fit inside it.
+    void CoverDesktop();
     void UpdateLayout();
     void PresentAll();
     bool Translate(const SDL_Event& e, InputEvent& out);
+    // A key event's type, virtual key and repeat mark.
+    static InputEvent KeyEvent(const SDL_Event& e);
+    // Called as an auto-repeat press is about to be handed out: drops the repeats of that key
+    // queued behind it, and returns false when its release is queued too (the repeat is then
+    // not handed out).
+    bool DropQueuedRepeats(const InputEvent& repeat);
     Point MapPointer(int x, int y) const;
 
     bool m_ready = false;
@@ -49,6 +57,7 @@ private:
     bool m_letterbox = false;
     Rect m_dest{0, 0, kScreenWidth, kScreenHeight}; // where the 1024x768 screen lands
     Point m_cursor;
+    unsigned m_buttonsHeld = 0; // bit per MouseButton
     bool m_firstFrameReported = false;
     int64_t m_modeSwitchNs = 0;
     int m_surfaceW = 0;
