@@ -79,7 +79,9 @@ public:
     virtual DisplayMode CurrentDisplayMode() = 0;
     // Asks for a full-screen mode; failure is silent.
     virtual void ChangeDisplayMode(const DisplayMode& mode) = 0;
-    // Called when the main window is first shown and when it goes away.
+    // Called once the screen has something to show: when the main window is first shown, or
+    // earlier when start-up opens a message box (then before any ChangeDisplayMode). A screen
+    // not shown shows nothing; after showing it the toolkit presents it whole.
     virtual void ShowScreen(bool shown) = 0;
     virtual void SetTitle(const std::string& title) = 0;
     // The window icon, 0xAARRGGBB pixels; backends without windows ignore it.
