@@ -1,35 +1,19 @@
 // The title line of an MP3 track: the stream is opened from a file as the player opens it, its
 // ID3v1 block looked up and read by Id3v1Title. The block must be the file's last 128 bytes
-// exactly when they begin with "TAG", and the title a blank-trimmed piece of its bytes 3 to 32.
+// exactly when they begin with "TAG", the title a blank-trimmed piece of its bytes 3 to 32, and
+// its UTF-8 form one character for each byte, all of them what the title line draws.
+#include "ScratchFile.h"
 #include "audio/Bass.h"
 #include "audio/Id3v1.h"
 #include "player/TrackFacts.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
-
-struct Scratch {
-    std::string file;
-    Scratch() {
-        std::string folder =
-            (std::filesystem::temp_directory_path() / "qw-fuzz-id3-XXXXXX").string();
-        if (!mkdtemp(folder.data()))
-            std::abort();
-        file = folder + "/track.mp3";
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ignored);
-    }
-};
 
 void Check(bool condition) {
     if (!condition)
@@ -46,6 +30,15 @@ void CheckTitle(const std::string& title, const char* block) {
     const size_t textEnd = strnlen(block, 33);
     for (size_t i = 3 + title.size(); i < textEnd; ++i)
         Check(block[i] == ' ');
+
+    // As text: valid UTF-8 with nothing the title line would replace but the control bytes
+    // kept for it, and as many characters as the title has bytes.
+    std::string text = qw::player::Windows1252ToUtf8(title);
+    Check(qw::player::ShownModuleTitle(text) == text);
+    size_t characters = 0;
+    for (char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    Check(characters == title.size());
 }
 
 } // namespace
@@ -53,7 +46,7 @@ void CheckTitle(const std::string& title, const char* block) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1024 * 1024)
         return 0;
-    static const Scratch scratch;
+    static const qw::fuzz::ScratchFile scratch("track.mp3");
 
     // The reader on its own, on a block of exactly 128 bytes with no NUL after it: it must not
     // read past the block.
@@ -63,13 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckTitle(qw::player::Id3v1Title(block.get()), block.get());
     }
 
-    if (FILE* file = std::fopen(scratch.file.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    const std::string& path = scratch.Write(data, size);
     auto expected = qw::audio::FindId3v1({data, size});
     Check(expected.has_value() == (size >= 128 && std::memcmp(data + size - 128, "TAG", 3) == 0));
-    HSTREAM stream = BASS_StreamCreateFile(0, scratch.file.c_str(), 0, 0, 0);
+    HSTREAM stream = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
     const char* tag = BASS_StreamGetTags(stream, BASS_TAG_ID3);
     if (stream != 0) {
         Check((tag != nullptr) == expected.has_value());

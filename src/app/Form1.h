@@ -106,6 +106,12 @@ public:
     void Image1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void Image15Click(TObject* sender);
     void Timer2Timer(TObject* sender);
+    // Track starts in a row that found nothing to play (no channel, or no length). Once a whole
+    // round of the playlist has, Timer2Timer stops moving on; the reader's next Play, Previous,
+    // Next or file starts a new round.
+    int32_t FailedStartsInARow = 0;
+    // Set while Timer2Timer moves on by itself, so that PlayTrack tells that from the reader.
+    bool AdvancingByItself = false;
 
     // viewers/
     void ShowPage(const std::string& path);

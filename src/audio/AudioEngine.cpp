@@ -1,8 +1,8 @@
 #include "audio/AudioEngine.h"
 
+#include "audio/ByteSource.h"
 #include "audio/ModuleChannel.h"
 #include "audio/Mp3Channel.h"
-#include "audio/SourceBytes.h"
 #include "system/Platform.h"
 
 #include <algorithm>
@@ -18,10 +18,10 @@ constexpr uint32_t kOutputBytesPerFrame = kOutputChannels * sizeof(int16_t);
 // Decoded on the API thread when a channel starts: more than a device asks for at once.
 constexpr size_t kStartFrames = 8192;
 
-std::vector<uint8_t> ReadSource(const SourceSpec& source) {
+std::shared_ptr<const ByteSource> OpenSource(const SourceSpec& source) {
     if (source.inMemory)
-        return CopyMemoryBytes(source.data, source.offsetBytes, source.lengthBytes);
-    return ReadFileBytes(source.path, source.offsetBytes, source.lengthBytes);
+        return ByteSource::CopyMemory(source.data, source.offsetBytes, source.lengthBytes);
+    return ByteSource::OpenFile(source.path, source.offsetBytes, source.lengthBytes);
 }
 
 } // namespace
@@ -140,17 +140,23 @@ void AudioEngine::Attach(Channel* channel) {
 void AudioEngine::FillDecodeAheadForTesting() {
     std::lock_guard api(m_apiMutex);
     auto decode = m_decodeAhead.Lock();
+    for (auto& [handle, entry] : m_channels) {
+        if (entry.live)
+            entry.live->WaitUntilReady();
+    }
     m_decodeAhead.FillAll();
 }
 
 std::unique_ptr<Channel> AudioEngine::Open(Kind kind, const SourceSpec& source, DWORD flags,
                                            Entry* facts) {
-    std::vector<uint8_t> bytes = ReadSource(source);
+    std::shared_ptr<const ByteSource> bytes = OpenSource(source);
     if (kind == Kind::Module) {
         ModuleOptions options;
         options.volumeRamping = (flags & BASS_MUSIC_RAMP) != 0;
         options.interpolate = (flags & BASS_MUSIC_NONINTER) == 0;
-        auto channel = std::make_unique<ModuleChannel>(bytes, options);
+        // A large module's samples load on a thread of its own; decoding waits for them.
+        auto channel = std::make_unique<ModuleChannel>(std::move(bytes), options,
+                                                       [this] { m_decodeAhead.Wake(); });
         if (facts != nullptr) {
             facts->bytesPerSecond = kOutputRateHz * kOutputBytesPerFrame;
             facts->module.title = channel->Title();
@@ -160,7 +166,7 @@ std::unique_ptr<Channel> AudioEngine::Open(Kind kind, const SourceSpec& source, 
         }
         return channel;
     }
-    std::optional<std::array<char, kId3v1Bytes>> tag = FindId3v1(bytes);
+    std::optional<std::array<char, kId3v1Bytes>> tag = ReadId3v1(*bytes);
     auto channel = std::make_unique<Mp3Channel>(std::move(bytes));
     if (facts != nullptr) {
         uint32_t bytesPerFrame = channel->SourceChannels() * uint32_t(sizeof(int16_t));

@@ -62,8 +62,8 @@ public:
     bool Pause(DWORD handle);
     std::optional<ChannelState> State(DWORD handle);
 
-    // Tops up every channel's decoded queue on the calling thread, so that a test's device never
-    // depends on when the decoding thread gets its turn.
+    // Waits for channels still loading and tops up every channel's decoded queue on the calling
+    // thread, so that a test's device never depends on when the other threads get their turn.
     void FillDecodeAheadForTesting();
     Mixer& MixerForTesting() { return m_mixer; }
 

@@ -16,7 +16,7 @@ void Channel::FillAhead(size_t maxFrames) noexcept {
 }
 
 bool Channel::WantsDecoding() const {
-    return !m_decoderDone.load(std::memory_order_relaxed) &&
+    return Ready() && !m_decoderDone.load(std::memory_order_relaxed) &&
            m_queue.WritableFrames() >= kDecodeBlockFrames;
 }
 

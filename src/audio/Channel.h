@@ -35,11 +35,17 @@ public:
 
     // The whole play length in output frames, as known at load.
     virtual uint64_t LengthFrames() const = 0;
+    // False while the decoder is still being prepared on another thread (a large module's
+    // samples being read); the channel decodes nothing until then. Any thread may ask.
+    virtual bool Ready() const { return true; }
+    // Waits until Ready(): what the decoding thread would find given time (tests).
+    virtual void WaitUntilReady() {}
 
     // --- Decoding side; the caller holds the decode lock.
     // Decodes into the queue until it is full, about `maxFrames` were added, or the data ends.
     void FillAhead(size_t maxFrames) noexcept;
-    // True while the queue has room for another block and the data has not ended.
+    // True while the decoder is ready, the queue has room for another block and the data has not
+    // ended.
     bool WantsDecoding() const;
     // True once the decoder has given everything (or failed), until the next Reposition. Any
     // thread may ask, without the lock.

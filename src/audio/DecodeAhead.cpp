@@ -95,10 +95,11 @@ void DecodeAhead::Run() {
             continue;
         }
         // Every queue is full or its data has ended. Sleep until the fullest-drained queue could
-        // reach the low-water mark, were it played from now on at the output rate.
+        // reach the low-water mark, were it played from now on at the output rate. A channel
+        // still loading wakes the thread when it is ready.
         size_t lowest = SIZE_MAX;
         for (Channel* channel : m_channels) {
-            if (!channel->DecoderDone())
+            if (!channel->DecoderDone() && channel->Ready())
                 lowest = std::min(lowest, channel->QueuedFrames());
         }
         if (lowest == SIZE_MAX) {

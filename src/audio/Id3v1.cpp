@@ -1,5 +1,7 @@
 #include "audio/Id3v1.h"
 
+#include "audio/ByteSource.h"
+
 #include <algorithm>
 
 namespace qw::audio {
@@ -13,6 +15,15 @@ std::optional<std::array<char, kId3v1Bytes>> FindId3v1(std::span<const uint8_t> 
     std::array<char, kId3v1Bytes> block;
     std::copy(tag.begin(), tag.end(), reinterpret_cast<uint8_t*>(block.data()));
     return block;
+}
+
+std::optional<std::array<char, kId3v1Bytes>> ReadId3v1(const ByteSource& source) {
+    if (source.Size() < kId3v1Bytes)
+        return std::nullopt;
+    std::array<uint8_t, kId3v1Bytes> tail{};
+    if (source.ReadAt(source.Size() - kId3v1Bytes, tail.data(), tail.size()) != tail.size())
+        return std::nullopt;
+    return FindId3v1(tail);
 }
 
 } // namespace qw::audio

@@ -1,12 +1,19 @@
 #pragma once
-// A tracker module (every format libopenmpt reads), rendered at the output rate. The module is
-// decoded from memory at load; rendering needs no I/O and, in practice, no allocation.
+// A tracker module (every format libopenmpt reads), rendered at the output rate. Rendering needs
+// no I/O and, in practice, no allocation: libopenmpt holds the whole module once it is loaded.
+//
+// Loading never costs the caller more than the module's headers and patterns: a file whose first
+// bytes are no module format is refused after reading them, and the samples of a large module
+// are read on a thread of the channel's own, during which the channel decodes nothing.
+#include "audio/ByteSource.h"
 #include "audio/Channel.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <span>
 #include <string>
+#include <thread>
 
 namespace openmpt {
 class module;
@@ -19,15 +26,27 @@ struct ModuleOptions {
     bool interpolate = true;    // false: nearest-neighbour sample mixing
 };
 
+// Modules up to this size are loaded whole by the constructor (a few milliseconds at most).
+constexpr uint64_t kLoadAtOnceBytes = 1024 * 1024;
+// libopenmpt keeps every sample in memory, so a module may be at most this large.
+constexpr uint64_t kMaxModuleBytes = 256ull * 1024 * 1024;
+
 class ModuleChannel final : public Channel {
 public:
-    // Parses `data` (copied as needed; the caller may drop it afterwards). Throws
-    // std::runtime_error (or libopenmpt's exception) when it is not a module.
-    ModuleChannel(std::span<const uint8_t> data, ModuleOptions options);
+    // Reads the module in `source`: its title, orders and play length are known on return.
+    // Throws std::runtime_error (or libopenmpt's exception) when it is not a module or is larger
+    // than kMaxModuleBytes. A module above kLoadAtOnceBytes finishes loading on a thread of its
+    // own, which calls `loaded` (from that thread) when it is done.
+    ModuleChannel(std::shared_ptr<const ByteSource> source, ModuleOptions options,
+                  std::function<void()> loaded = {});
+    // Cuts a load under way short (its reads find the end of the data) and waits for it.
     ~ModuleChannel() override;
 
     uint64_t LengthFrames() const override { return m_lengthFrames; }
-    // The title as libopenmpt gives it (UTF-8), "" when there is none.
+    bool Ready() const override { return m_loadDone.load(std::memory_order_acquire); }
+    void WaitUntilReady() override { m_loadDone.wait(false, std::memory_order_acquire); }
+    // The title as libopenmpt gives it (UTF-8, from the charset of the tracker that wrote it),
+    // "" when there is none.
     const std::string& Title() const { return m_title; }
     // The number of song positions (orders).
     uint32_t OrderCount() const { return m_orderCount; }
@@ -35,11 +54,22 @@ public:
 private:
     size_t Decode(int16_t* out, size_t frames) noexcept override;
     bool Seek(uint64_t frame) noexcept override;
+    void LoadInBackground(std::shared_ptr<const ByteSource> source, std::function<void()> loaded);
+    // Takes the module the loading thread has finished, once; the decoding side only.
+    void Adopt() noexcept;
 
-    std::unique_ptr<openmpt::module> m_module;
+    ModuleOptions m_options;
+    std::unique_ptr<openmpt::module> m_module; // the decoding side's, once adopted
     uint64_t m_lengthFrames = 0;
     uint32_t m_orderCount = 0;
     std::string m_title;
+    uint64_t m_seekFrame = 0; // asked for before the module was adopted
+
+    // Written by the loading thread before it sets m_loadDone, read after.
+    std::unique_ptr<openmpt::module> m_loaded;
+    std::atomic<bool> m_loadDone{false};
+    std::atomic<bool> m_cancelled{false};
+    std::thread m_loader;
 };
 
 // Pays libopenmpt's one-time set-up (its resampler tables, tens of milliseconds) by loading a

@@ -1,10 +1,12 @@
 #include "audio/Mp3Channel.h"
 
 #include "audio/AudioOutput.h"
+#include "audio/MpegSurvey.h"
 
 #include <mpg123.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -18,23 +20,18 @@ void InitLibrary() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
-ssize_t ReadMemory(void* handle, void* buffer, size_t count) {
-    auto* reader = static_cast<Mp3MemoryReader*>(handle);
-    int64_t left = reader->size - reader->position;
-    size_t n = size_t(std::min<int64_t>(left, int64_t(std::min<size_t>(count, INT64_MAX))));
-    std::memcpy(buffer, reader->data + reader->position, n);
-    reader->position += int64_t(n);
-    return ssize_t(n);
+ssize_t ReadSource(void* handle, void* buffer, size_t count) {
+    auto* stream = static_cast<SourceStream*>(handle);
+    count = std::min<size_t>(count, SSIZE_MAX);
+    return ssize_t(stream->sgetn(static_cast<char*>(buffer), std::streamsize(count)));
 }
 
-off_t SeekMemory(void* handle, off_t offset, int whence) {
-    auto* reader = static_cast<Mp3MemoryReader*>(handle);
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? reader->position : reader->size;
-    int64_t target = base + int64_t(offset);
-    if (target < 0 || target > reader->size)
-        return -1;
-    reader->position = target;
-    return off_t(target);
+off_t SeekSource(void* handle, off_t offset, int whence) {
+    auto* stream = static_cast<SourceStream*>(handle);
+    std::ios_base::seekdir from = whence == SEEK_SET   ? std::ios_base::beg
+                                  : whence == SEEK_CUR ? std::ios_base::cur
+                                                       : std::ios_base::end;
+    return off_t(stream->pubseekoff(offset, from, std::ios_base::in));
 }
 
 // Our PCM layout: stereo 16-bit, native byte order, at the given rate only.
@@ -53,9 +50,9 @@ void AllowOnly(mpg123_handle* handle, long rateHz) {
 
 } // namespace
 
-Mp3Channel::Mp3Channel(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
+Mp3Channel::Mp3Channel(std::shared_ptr<const ByteSource> source)
+    : m_source(std::move(source)), m_stream(m_source) {
     InitLibrary();
-    m_reader = {m_bytes.data(), int64_t(m_bytes.size()), 0};
     int error = MPG123_OK;
     m_handle.reset(mpg123_new(nullptr, &error));
     if (!m_handle)
@@ -65,9 +62,9 @@ Mp3Channel::Mp3Channel(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
     mpg123_param(m_handle.get(), MPG123_FLAGS,
                  MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0.0);
     AllowOnly(m_handle.get(), 0);
-    if (mpg123_replace_reader_handle(m_handle.get(), ReadMemory, SeekMemory, nullptr) !=
+    if (mpg123_replace_reader_handle(m_handle.get(), ReadSource, SeekSource, nullptr) !=
             MPG123_OK ||
-        mpg123_open_handle(m_handle.get(), &m_reader) != MPG123_OK)
+        mpg123_open_handle(m_handle.get(), &m_stream) != MPG123_OK)
         throw std::runtime_error("not an MPEG audio stream");
 
     long rate = 0;
@@ -82,10 +79,23 @@ Mp3Channel::Mp3Channel(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
     // A stream that changes rate midway is converted by mpg123 to the first rate.
     AllowOnly(m_handle.get(), rate);
 
-    // Walking every frame header gives the exact length (encoder delay and padding removed).
-    if (mpg123_scan(m_handle.get()) != MPG123_OK)
-        throw std::runtime_error("MPEG stream scan failed");
-    off_t samples = mpg123_length(m_handle.get());
+    // The length from the headers, without decoding or reading the whole file, less the
+    // encoder's delay and padding that mpg123 leaves out when a LAME tag gives them.
+    int64_t samples = 0;
+    if (std::optional<MpegSurvey> survey = SurveyMpegAudio(*m_source)) {
+        samples = int64_t(survey->samples);
+        for (mpg123_state trimmed : {MPG123_ENC_DELAY, MPG123_ENC_PADDING}) {
+            long value = 0;
+            if (survey->counted &&
+                mpg123_getstate(m_handle.get(), trimmed, &value, nullptr) == MPG123_OK && value > 0)
+                samples -= value;
+        }
+        m_lengthCounted = !survey->estimated;
+    } else {
+        // Headers the survey does not walk (free format): mpg123's estimate from the file size.
+        samples = int64_t(mpg123_length(m_handle.get()));
+        m_lengthCounted = false;
+    }
     if (samples <= 0)
         throw std::runtime_error("MPEG stream holds no audio");
     m_sourceFrames = uint64_t(samples);
@@ -150,8 +160,8 @@ bool Mp3Channel::Seek(uint64_t frame) noexcept {
         // Reopening clears the synthesis filter's history too, so a restart sounds exactly like
         // the first start rather than carrying a trace of where playback was.
         mpg123_close(m_handle.get());
-        m_reader.position = 0;
-        if (mpg123_open_handle(m_handle.get(), &m_reader) != MPG123_OK)
+        m_stream.pubseekpos(0, std::ios_base::in);
+        if (mpg123_open_handle(m_handle.get(), &m_stream) != MPG123_OK)
             return false;
     } else {
         uint64_t sourceFrame = frame * m_sourceRateHz / uint64_t(kOutputRateHz);

@@ -1,29 +1,24 @@
 #pragma once
-// An MP3 stream (MPEG 1, 2 and 2.5 layer III, and whatever else libmpg123 decodes) played from the
-// file's bytes held in memory. Decoding happens a frame at a time as the mixer pulls, so no whole
-// decoded copy of the track is ever kept; sources at other rates are resampled to 44100 Hz.
+// An MP3 stream (MPEG 1, 2 and 2.5 layer III, and whatever else libmpg123 decodes) played from its
+// source as it goes: the file is read a block at a time while decoding runs ahead, so neither the
+// file nor a decoded copy of the track is ever held whole; sources at other rates are resampled
+// to 44100 Hz. Opening reads the file's first frames and a few headers further on (MpegSurvey),
+// whatever its size.
+#include "audio/ByteSource.h"
 #include "audio/Channel.h"
 #include "audio/Resampler.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 struct mpg123_handle_struct;
 
 namespace qw::audio {
 
-// mpg123 reads the file's bytes through this cursor.
-struct Mp3MemoryReader {
-    const uint8_t* data = nullptr;
-    int64_t size = 0;
-    int64_t position = 0;
-};
-
 class Mp3Channel final : public Channel {
 public:
-    // Takes the file's bytes. Throws std::runtime_error when no audio can be decoded from them.
-    explicit Mp3Channel(std::vector<uint8_t> bytes);
+    // Opens the stream in `source`. Throws std::runtime_error when no audio can be decoded from it.
+    explicit Mp3Channel(std::shared_ptr<const ByteSource> source);
     ~Mp3Channel() override;
 
     uint64_t LengthFrames() const override { return m_outputFrames; }
@@ -31,6 +26,9 @@ public:
     uint32_t SourceRateHz() const { return m_sourceRateHz; }
     uint32_t SourceChannels() const { return m_sourceChannels; }
     uint64_t SourceFrames() const { return m_sourceFrames; }
+    // False when SourceFrames() was measured from frame sizes rather than counted (a long file
+    // without a frame count in its first frame).
+    bool LengthCounted() const { return m_lengthCounted; }
 
 private:
     size_t Decode(int16_t* out, size_t frames) noexcept override;
@@ -38,8 +36,8 @@ private:
     // Decodes the next MPEG frame into m_pending; false at the end of the data or on an error.
     bool DecodeNextFrame() noexcept;
 
-    std::vector<uint8_t> m_bytes;
-    Mp3MemoryReader m_reader;
+    std::shared_ptr<const ByteSource> m_source;
+    SourceStream m_stream; // mpg123 reads through it, on the decoding side only
     struct HandleDeleter {
         void operator()(mpg123_handle_struct* handle) const;
     };
@@ -49,6 +47,7 @@ private:
     uint32_t m_sourceChannels = 0;
     uint64_t m_sourceFrames = 0;
     uint64_t m_outputFrames = 0;
+    bool m_lengthCounted = true;
 
     Resampler m_resampler;
     const int16_t* m_pending = nullptr; // decoded stereo frames not yet used, inside mpg123

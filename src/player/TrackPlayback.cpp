@@ -29,7 +29,9 @@ void TForm1::PlayTrack(int index) {
         BASS_ChannelPlay(m.StreamHandle, true);
         m.TrackLengthMs = player::TruncatedMilliseconds(
             BASS_ChannelBytes2Seconds(m.StreamHandle, BASS_StreamGetLength(m.StreamHandle)));
-        std::string title = player::Id3v1Title(BASS_StreamGetTags(m.StreamHandle, BASS_TAG_ID3));
+        // ID3v1 text is Windows-1252; the label draws UTF-8.
+        std::string title = player::Windows1252ToUtf8(
+            player::Id3v1Title(BASS_StreamGetTags(m.StreamHandle, BASS_TAG_ID3)));
         Label3->SetCaption(CaptionLine(category + " - " + title));
     } else {
         m.IsStream = false;
@@ -41,13 +43,20 @@ void TForm1::PlayTrack(int index) {
         m.TrackLengthMs =
             player::TruncatedMilliseconds(BASS_ChannelBytes2Seconds(m.MusicHandle, lengthBytes));
         const char* name = BASS_MusicGetName(m.MusicHandle);
-        Label3->SetCaption(CaptionLine(category + " - " + (name ? name : "")));
+        Label3->SetCaption(
+            CaptionLine(category + " - " + player::ShownModuleTitle(name ? name : "")));
     }
 
     // Taken once the track runs and its facts are read.
     m.TrackStartTick = GetTickCount();
     // The label has sized itself to the new text; centre it on x = 524.
     Label3->SetLeft(524 - Label3->Width() / 2);
+
+    // A start asked for by the reader begins a new round; one that plays ends any round.
+    if (!AdvancingByItself)
+        FailedStartsInARow = 0;
+    DWORD handle = m.IsStream ? m.StreamHandle : m.MusicHandle;
+    FailedStartsInARow = handle != 0 && m.TrackLengthMs != 0 ? 0 : FailedStartsInARow + 1;
 }
 
 } // namespace qw

@@ -27,6 +27,7 @@ void TForm1::Image10Click(TObject*) {
 }
 
 void TForm1::Image11Click(TObject*) {
+    FailedStartsInARow = 0; // the player tries the playlist again from here
     Magazine.AutoAdvance = true;
     BASS_ChannelPlay(CurrentHandle(), true);
 }
@@ -88,9 +89,17 @@ void TForm1::Timer2Timer(TObject*) {
         // The remaining length stays: after a pause the repeat ends that much early.
         BASS_ChannelPlay(CurrentHandle(), true);
         m.TrackStartTick = GetTickCount();
-    } else {
+    } else if (FailedStartsInARow < m.MusicCount) {
+        AdvancingByItself = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{AdvancingByItself};
         Image14Click(Image14);
     }
+    // Otherwise a whole round of the playlist found nothing to play: trying again at every tick
+    // would only read the same files again. The player rests on this entry until the reader
+    // presses Play, Previous, Next or a file.
 }
 
 } // namespace qw

@@ -69,9 +69,6 @@ TEST(Failure, UnplayableFilesGiveHandleZeroFromBothLoaders) {
     std::filesystem::create_directory(dir.Path("folder.mp3"));
     mkfifo(dir.Path("pipe.mp3").c_str(), 0600); // opening it to read must not block
     std::filesystem::create_symlink(dir.Path("gone"), dir.Path("dangling.mp3"));
-    // Larger than any music file should be: refused before a byte is read (the file is sparse).
-    WriteFile(dir.Path("huge.mp3"), mp3);
-    std::filesystem::resize_file(dir.Path("huge.mp3"), 257ull * 1024 * 1024);
 
     const char* names[] = {"missing.mp3",     "empty.mp3", "picture.mp3",
                            "header-only.mp3", "text.mod",  "cut.mod",
@@ -99,7 +96,7 @@ TEST(Failure, UnplayableFilesGiveHandleZeroFromBothLoaders) {
     EXPECT_EQ(BASS_StreamCreateFile(0, good.c_str(), mp3.size() + 1, 0, 0), 0u);
     EXPECT_EQ(BASS_StreamCreateFile(0, good.c_str(), 10, mp3.size(), 0), 0u);
     EXPECT_EQ(BASS_MusicLoad(0, good.c_str(), 0, 0, 0x18200, 0), 0u);
-    // The same bound holds for memory; the length alone is enough to refuse it.
+    // Memory is copied whole, so it has a bound; the length alone is enough to refuse it.
     EXPECT_EQ(BASS_StreamCreateFile(1, mp3.data(), 0, 300ull * 1024 * 1024, 0), 0u);
 }
 

@@ -122,19 +122,21 @@ std::vector<uint8_t> MakeXm(const ModuleSpec& spec) {
     Append16(xm, 1);  // samples
     Append32(xm, 40); // sample header size
     xm.resize(instrument + 263, 0);
-    Append32(xm, kSampleBytes); // length
-    Append32(xm, 0);            // loop start
-    Append32(xm, kSampleBytes); // loop length
-    xm.push_back(64);           // volume
-    xm.push_back(0);            // finetune
-    xm.push_back(1);            // forward loop, 8-bit
-    xm.push_back(128);          // panning
-    xm.push_back(0);            // relative note
+    Append32(xm, spec.sampleBytes); // length
+    Append32(xm, 0);                // loop start
+    Append32(xm, spec.sampleBytes); // loop length
+    xm.push_back(64);               // volume
+    xm.push_back(0);                // finetune
+    xm.push_back(1);                // forward loop, 8-bit
+    xm.push_back(128);              // panning
+    xm.push_back(0);                // relative note
     xm.push_back(0);
     AppendText(xm, "square", 22);
     int8_t previous = 0; // sample data is stored as deltas
-    for (int i = 0; i < kSampleBytes; ++i) {
-        int8_t value = i < kSampleBytes / 2 ? spec.amplitude : int8_t(-spec.amplitude);
+    for (uint32_t i = 0; i < spec.sampleBytes; ++i) {
+        // A square wave of 64-byte periods, however long the sample.
+        bool high = i % uint32_t(kSampleBytes) < uint32_t(kSampleBytes / 2);
+        int8_t value = high ? spec.amplitude : int8_t(-spec.amplitude);
         xm.push_back(uint8_t(int8_t(value - previous)));
         previous = value;
     }

@@ -8,10 +8,11 @@ namespace qw::audio::testing {
 
 struct ModuleSpec {
     std::string title;
-    int rows = 16;          // rows played before the song ends (a pattern break on the last one)
-    int speed = 6;          // ticks a row
-    int tempoBpm = 125;     // 2.5 / tempo seconds a tick
-    int8_t amplitude = 100; // of the square-wave sample
+    int rows = 16;             // rows played before the song ends (a pattern break on the last one)
+    int speed = 6;             // ticks a row
+    int tempoBpm = 125;        // 2.5 / tempo seconds a tick
+    int8_t amplitude = 100;    // of the square-wave sample
+    uint32_t sampleBytes = 64; // of the XM's sample (the MOD's is always 64)
 };
 
 // Seconds the described song lasts: rows * speed * 2.5 / tempo.

@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 
+#include <fstream>
 #include <stdexcept>
 #include <stdlib.h>
 
@@ -15,6 +16,17 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_dir, ignored);
+}
+
+std::optional<uint64_t> ThreadBytesRead() {
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return std::nullopt;
 }
 
 } // namespace qw::audio::testing

@@ -1,6 +1,8 @@
 #pragma once
 // Paths for the audio tests: the committed MP3 fixtures, and a scratch folder per test run.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace qw::audio::testing {
@@ -19,5 +21,9 @@ public:
 private:
     std::filesystem::path m_dir;
 };
+
+// Bytes the calling thread has read from files so far (read and pread alike), from the kernel's
+// count; nullopt where /proc does not give it.
+std::optional<uint64_t> ThreadBytesRead();
 
 } // namespace qw::audio::testing

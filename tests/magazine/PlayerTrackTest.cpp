@@ -6,6 +6,9 @@
 #include "audio/Bass.h"
 #include "player/TrackFacts.h"
 
+#include <unicode/ucnv.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -35,6 +38,86 @@ std::string Id3v1(const std::string& fields, char fill = '\0') {
 
 std::string FileName(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
+}
+
+// Modules with a title and nothing else (one empty pattern), as each tracker writes them. The
+// tracker decides which charset libopenmpt reads the title in: the DOS trackers' code page 437,
+// the Amiga's Latin-1 for MOD, Windows-1252 for OpenMPT.
+enum class Tracker { Original, OpenMpt };
+
+void Put16(std::string& s, size_t at, unsigned v) {
+    s[at] = char(v);
+    s[at + 1] = char(v >> 8);
+}
+
+void PutText(std::string& s, size_t at, const std::string& text, size_t width) {
+    std::copy_n(text.begin(), std::min(text.size(), width), s.begin() + long(at));
+}
+
+std::string MakeS3m(const std::string& title, Tracker tracker) {
+    std::string s(0x70 + 2 + 64, '\0'); // header, orders, pointers; one empty pattern at 0x70
+    PutText(s, 0, title, 28);
+    s[0x1C] = 0x1A;
+    s[0x1D] = 16;
+    Put16(s, 0x20, 2); // orders
+    Put16(s, 0x24, 1); // patterns
+    Put16(s, 0x28, tracker == Tracker::OpenMpt ? 0x5128 : 0x1320);
+    Put16(s, 0x2A, 2);
+    PutText(s, 0x2C, "SCRM", 4);
+    s[0x30] = 64;         // global volume
+    s[0x31] = 6;          // speed
+    s[0x32] = 125;        // tempo
+    s[0x33] = char(0xB0); // master volume, stereo
+    s[0x34] = 16;         // click removal
+    for (int c = 0; c < 32; ++c)
+        s[0x40 + size_t(c)] = char(c < 4 ? c : 0xFF);
+    s[0x61] = char(0xFF); // order 0 plays pattern 0, then the end
+    Put16(s, 0x62, 0x70 / 16);
+    Put16(s, 0x70, 2 + 64); // 64 rows, each only its end byte
+    return s;
+}
+
+std::string MakeIt(const std::string& title, Tracker tracker) {
+    std::string s(0xC0 + 2 + 4, '\0'); // header, two orders, one pattern offset
+    PutText(s, 0, "IMPM", 4);
+    PutText(s, 4, title, 26);
+    Put16(s, 0x1E, 0x1004);
+    Put16(s, 0x20, 2); // orders
+    Put16(s, 0x26, 1); // patterns; offset 0 is an empty 64-row pattern
+    Put16(s, 0x28, tracker == Tracker::OpenMpt ? 0x5128 : 0x0214);
+    Put16(s, 0x2A, 0x0200);
+    Put16(s, 0x2C, 9); // stereo, linear slides
+    s[0x30] = char(128);
+    s[0x31] = 48;
+    s[0x32] = 6;
+    s[0x33] = 125;
+    s[0x34] = char(128);
+    for (size_t c = 0; c < 64; ++c) {
+        s[0x40 + c] = 32;
+        s[0x80 + c] = 64;
+    }
+    s[0xC1] = char(255);
+    return s;
+}
+
+std::string MakeXm(const std::string& title, Tracker tracker) {
+    std::string s(60 + 276 + 9, '\0'); // header, order table, one empty pattern
+    PutText(s, 0, "Extended Module: ", 17);
+    PutText(s, 17, title, 20);
+    s[37] = 0x1A;
+    PutText(s, 38, tracker == Tracker::OpenMpt ? "OpenMPT 1.28.01.00" : "FastTracker v2.00", 20);
+    Put16(s, 58, 0x0104);
+    s[60] = char(276 & 0xFF);
+    s[61] = char(276 >> 8);
+    Put16(s, 64, 1); // orders
+    Put16(s, 68, 2); // channels
+    Put16(s, 70, 1); // patterns
+    Put16(s, 74, 1); // linear frequencies
+    Put16(s, 76, 6);
+    Put16(s, 78, 125);
+    s[336] = 9;        // pattern header size
+    Put16(s, 341, 64); // rows; no packed data
+    return s;
 }
 
 class PlayerTrackTest : public MagazineFixture {
@@ -100,6 +183,30 @@ TEST_F(PlayerTrackTest, Mp3TitleComesFromTheTagsTitleField) {
         {"dense.mp3", mono + Id3v1("123456789012345678901234567890", 'z'),
          "Songs - 123456789012345678901234567890", 250},
         {"blank.mp3", mono + Id3v1(std::string(30, ' ')), "Songs - ", 250},
+        // The field is Windows-1252 text, as taggers write it; the label draws UTF-8.
+        {"cafe.mp3", mono + Id3v1("Caf\xe9 Ol\xe9"), "Songs - Caf\u00e9 Ol\u00e9", 250},
+        {"euro.mp3",
+         mono + Id3v1("5 \x80 or \xa3"
+                      "4"),
+         "Songs - 5 \u20ac or \u00a34", 250},
+        {"quotes.mp3", mono + Id3v1("\x93Smart\x94 \x91quotes\x92 \x85"),
+         "Songs - \u201cSmart\u201d \u2018quotes\u2019 \u2026", 250},
+        // The five bytes Windows-1252 leaves undefined show as control characters do.
+        {"undefined.mp3",
+         mono + Id3v1("a\x81"
+                      "b\x8d"
+                      "c\x8f"
+                      "d\x90"
+                      "e\x9d"
+                      "f\tg"),
+         "Songs - a?b?c?d?e?f?g", 250},
+        // All 30 characters of the field, none of them ASCII letters alone.
+        {"full1252.mp3",
+         mono + Id3v1("\xc9t\xe9 \x96 \x84Na\xefve\x93 \xdc"
+                      "ber \xc6sop \xbd\xbe\xff!\xbf\xa9"),
+         "Songs - \u00c9t\u00e9 \u2013 \u201eNa\u00efve\u201c \u00dc"
+         "ber \u00c6sop \u00bd\u00be\u00ff!\u00bf\u00a9",
+         250},
     };
     std::map<std::string, const Case*> byName;
     for (const Case& c : cases) {
@@ -120,6 +227,52 @@ TEST_F(PlayerTrackTest, Mp3TitleComesFromTheTagsTitleField) {
         EXPECT_TRUE(State().IsStream);
         EXPECT_EQ(State().TrackLengthMs, c.lengthMs);
         ExpectCentredTitle(c.caption);
+    }
+}
+
+TEST_F(PlayerTrackTest, ModuleTitlesShowInTheCharsetTheirTrackerWrote) {
+    WriteInfoPage();
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"amiga.mod", MakeModule("Caf\xe9 Ol\xe9", 1000), "Mods - Caf\u00e9 Ol\u00e9"},
+        // The Amiga's charset has nothing at 0x80 to 0x9F.
+        {"hole.mod", MakeModule("Hole \x81", 1000), "Mods - Hole ?"},
+        {"st3.s3m", MakeS3m("Caf\x82 Ol\x82 \xe1", Tracker::Original),
+         "Mods - Caf\u00e9 Ol\u00e9 \u00df"},
+        {"ft2.xm", MakeXm("Caf\x82 Ol\x82 \x9c", Tracker::Original),
+         "Mods - Caf\u00e9 Ol\u00e9 \u00a3"},
+        {"it2.it", MakeIt("Caf\x82 Ol\x82 \x94", Tracker::Original),
+         "Mods - Caf\u00e9 Ol\u00e9 \u00f6"},
+        {"mpt.s3m",
+         MakeS3m("\x93"
+                 "Caf\xe9\x94 \x80",
+                 Tracker::OpenMpt),
+         "Mods - \u201cCaf\u00e9\u201d \u20ac"},
+        {"mpt.xm", MakeXm("\x91Ol\xe9\x92 \x81", Tracker::OpenMpt),
+         "Mods - \u2018Ol\u00e9\u2019 ?"},
+        {"mpt.it", MakeIt("Na\xefve \x9d\x96 tab\there", Tracker::OpenMpt),
+         "Mods - Na\u00efve ?\u2013 tab?here"},
+    };
+    std::map<std::string, const Case*> byName;
+    for (const Case& c : cases) {
+        dir.Write(std::string("MAG/MUSIC/Mods/") + c.file, c.bytes);
+        byName[c.file] = &c;
+    }
+    Start();
+    ASSERT_EQ(session.TopDialog(), nullptr);
+    ASSERT_EQ(State().MusicCount, int(std::size(cases)));
+    for (size_t step = 0; step < std::size(cases); ++step) {
+        if (step > 0)
+            ClickButton(Form().Image14);
+        std::string name = FileName(Current().Path);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(byName.count(name));
+        EXPECT_NE(State().MusicHandle, 0u);
+        ExpectCentredTitle(byName[name]->caption);
     }
 }
 
@@ -204,6 +357,54 @@ TEST(TrackLength, IsTruncatedAndKeptAsItsLow32Bits) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(player::TruncatedMilliseconds(c.seconds), c.ms) << c.seconds;
+}
+
+// Every byte as ICU's Windows-1252 converter reads it; the five it leaves undefined (which ICU
+// passes through as C1 control characters) show as "?".
+TEST(TitleText, Windows1252ReadsAsIcuReadsIt) {
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("windows-1252", &error);
+    ASSERT_TRUE(U_SUCCESS(error)) << u_errorName(error);
+    for (int byte = 1; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        char in = char(byte);
+        char32_t expected = 0;
+        UChar unit[2] = {};
+        error = U_ZERO_ERROR;
+        ASSERT_EQ(ucnv_toUChars(converter, unit, 2, &in, 1, &error), 1);
+        expected = unit[0] >= 0x80 && unit[0] < 0xA0 ? U'?' : char32_t(unit[0]);
+        std::string utf8 = player::Windows1252ToUtf8(std::string(1, in));
+        // Back to one code point.
+        UChar back[4] = {};
+        error = U_ZERO_ERROR;
+        UConverter* decoder = ucnv_open("UTF-8", &error);
+        int32_t units = ucnv_toUChars(decoder, back, 4, utf8.data(), int32_t(utf8.size()), &error);
+        ucnv_close(decoder);
+        ASSERT_EQ(units, 1) << utf8;
+        EXPECT_EQ(char32_t(back[0]), expected);
+    }
+    ucnv_close(converter);
+    EXPECT_EQ(player::Windows1252ToUtf8("Caf\xe9 Ol\xe9"), "Caf\u00e9 Ol\u00e9");
+}
+
+TEST(TitleText, ModuleTitlesKeepWhatDrawsAndMarkTheRest) {
+    const struct {
+        std::string in;
+        std::string shown;
+    } cases[] = {
+        {"Caf\u00e9 \u0398 \u2302 \u00ff", "Caf\u00e9 \u0398 \u2302 \u00ff"}, // kept
+        {"\U0001F3B5 note", "\U0001F3B5 note"},                               // 4 bytes
+        {"c1 \u0081 \u009d end", "c1 ? ? end"},                               // C1 controls
+        {"mark \ufffd", "mark ?"},                                            // no character
+        {"tab\there", "tab\there"}, // the title line replaces it, with the category's
+        {"bad \xff\xfe", "bad ??"},
+        {"cut \xe2\x82", "cut ??"},
+        {"overlong \xc0\xaf", "overlong ??"},
+        {"surrogate \xed\xa0\x80", "surrogate ???"},
+        {"stray \x80x", "stray ?x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(player::ShownModuleTitle(c.in), c.shown) << c.in;
 }
 
 TEST(Id3v1Title, NeverReadsPastTheBlock) {

@@ -8,6 +8,7 @@
 #include "toolkit/MessageDialog.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace qw;
 using namespace qw::testing;
@@ -150,6 +151,147 @@ TEST_F(PlayerTransportTest, UnplayableEntryMovesOnAtTheFirstTick) {
     EXPECT_EQ(State().CurrentTrack, 0);
     EXPECT_LE(StartedAfter(start), 100u);
     EXPECT_NE(State().MusicHandle, 0u);
+}
+
+// Track starts, in order, as (entry, start tick) while the clock moves on `ms` in steps of the
+// watch's interval.
+struct TrackStart {
+    int track;
+    uint32_t tick;
+};
+
+class UnplayableMusicTest : public PlayerTransportTest {
+protected:
+    // One category "junk" of files that no loader takes: a text, a picture, a sound format the
+    // player has no decoder for, a video.
+    void StartWithJunk() {
+        WriteInfoPage();
+        dir.Write("MAG/MUSIC/junk/a.mod", "not a module at all");
+        dir.Write("MAG/MUSIC/junk/b.mp3", std::string(5000, '\x55'));
+        dir.Write("MAG/MUSIC/junk/c.wav", "RIFF\x24\x08\x00\x00WAVEfmt " + std::string(2000, '\0'));
+        dir.Write("MAG/MUSIC/junk/d.avi", "RIFF....AVI LIST" + std::string(9000, '\x07'));
+        Start();
+        ASSERT_EQ(session.TopDialog(), nullptr);
+        ASSERT_EQ(State().MusicCount, 4);
+    }
+    std::vector<TrackStart> StartsOver(uint32_t ms) {
+        std::vector<TrackStart> starts;
+        uint32_t last = State().TrackStartTick;
+        for (uint32_t done = 0; done < ms; done += 100) {
+            hp.Advance(100);
+            if (State().TrackStartTick != last) {
+                last = State().TrackStartTick;
+                starts.push_back({State().CurrentTrack, last});
+            }
+        }
+        return starts;
+    }
+    // Each of the playlist's four entries started once, none twice.
+    static bool EveryEntryOnce(const std::vector<TrackStart>& starts, int first) {
+        if (starts.size() != 4)
+            return false;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            if (starts[i].track != (first + int(i)) % 4)
+                return false;
+        }
+        return true;
+    }
+};
+
+// A whole round of the playlist without a start, then rest: no more loads, the title line as
+// the last entry left it, until the reader asks for music again.
+TEST_F(UnplayableMusicTest, OneRoundThenRestUntilTheReaderAsks) {
+    StartWithJunk();
+    const int first = State().CurrentTrack;
+    // Start-up tried one entry; the watch tries the other three at its next ticks, then rests.
+    std::vector<TrackStart> starts = StartsOver(60000);
+    ASSERT_EQ(starts.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(starts[i].track, (first + 1 + int(i)) % 4);
+    EXPECT_EQ(State().CurrentTrack, (first + 3) % 4);
+    EXPECT_EQ(Form().Label3->Caption(), "junk - ");
+    EXPECT_EQ(Form().Label3->Left(), 524 - Form().Label3->Width() / 2);
+    EXPECT_TRUE(State().AutoAdvance);
+
+    // Next, Previous and Play each start one more round from where they leave the player.
+    struct Ask {
+        const char* what;
+        std::function<void()> press;
+        int firstTried; // relative to the entry the player rests on
+    };
+    const Ask asks[] = {
+        {"Next", [&] { Next(); }, 1},
+        {"Previous", [&] { Previous(); }, -1},
+        {"Play", [&] { Play(); }, 1}, // Play restarts the entry; the watch then moves on
+    };
+    for (const Ask& ask : asks) {
+        SCOPED_TRACE(ask.what);
+        int resting = State().CurrentTrack;
+        uint32_t before = State().TrackStartTick;
+        ask.press();
+        std::vector<TrackStart> round;
+        if (State().TrackStartTick != before)
+            round.push_back({State().CurrentTrack, State().TrackStartTick});
+        std::vector<TrackStart> more = StartsOver(60000);
+        round.insert(round.end(), more.begin(), more.end());
+        EXPECT_TRUE(EveryEntryOnce(round, (resting + ask.firstTried + 4) % 4))
+            << round.size() << " starts";
+        EXPECT_EQ(Form().Label3->Caption(), "junk - ");
+    }
+
+    // A file pressed in the list starts a round from that file.
+    hp.MoveMouse(370, 166);
+    hp.Click(370, 166); // MUSIC
+    hp.MoveMouse(196, 192);
+    hp.Press(); // the category "junk"
+    hp.Release();
+    hp.MoveMouse(kLabelLeft + 2, kLabelTop + kPitch * 2 + 6);
+    hp.Press(); // c.wav
+    hp.Release();
+    ASSERT_EQ(State().CurrentTrack, 2);
+    std::vector<TrackStart> round = {{2, State().TrackStartTick}};
+    std::vector<TrackStart> more = StartsOver(60000);
+    round.insert(round.end(), more.begin(), more.end());
+    EXPECT_TRUE(EveryEntryOnce(round, 2)) << round.size() << " starts";
+}
+
+// What a reader would do: put a real module in place of a broken file and press Play.
+TEST_F(UnplayableMusicTest, AFileMadePlayableWhileRestingPlaysOnPlay) {
+    StartWithJunk();
+    StartsOver(1000);
+    const uint32_t resting = State().TrackStartTick;
+    dir.Write("MAG/MUSIC/junk/a.mod", MakeModule("Mended", 1000));
+    EXPECT_TRUE(StartsOver(5000).empty()) << "nothing is read while resting";
+    EXPECT_EQ(State().TrackStartTick, resting);
+    Play();
+    std::vector<TrackStart> starts = StartsOver(1000);
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.back().track, 0);
+    EXPECT_NE(State().MusicHandle, 0u);
+    EXPECT_EQ(Form().Label3->Caption(), "junk - Mended");
+    EXPECT_TRUE(Listen(500));
+}
+
+// One playable entry among unplayable ones: the player never rests, it passes the others at a
+// tick each and comes back to it round after round.
+TEST_F(UnplayableMusicTest, OnePlayableEntryKeepsThePlayerMoving) {
+    WriteInfoPage();
+    dir.Write("MAG/MUSIC/mixed/a.mod", "not a module");
+    dir.Write("MAG/MUSIC/mixed/b.mod", MakeModule("Good", 1000));
+    dir.Write("MAG/MUSIC/mixed/c.mod", "not one either");
+    dir.Write("MAG/MUSIC/mixed/d.mp3", std::string(3000, '\x55'));
+    Start();
+    ASSERT_EQ(State().MusicCount, 4);
+    std::vector<TrackStart> starts = StartsOver(10000);
+    int goodStarts = 0;
+    for (size_t i = 1; i < starts.size(); ++i) {
+        if (starts[i].track != 1)
+            continue;
+        ++goodStarts;
+        // The three others took one tick each since the good one ended.
+        EXPECT_EQ(starts[i - 1].track, 0);
+    }
+    EXPECT_GE(goodStarts, 6); // a round takes 1000 ms and three ticks
 }
 
 TEST_F(PlayerTransportTest, RepeatRestartsWithTheLengthLeftAtThePause) {

@@ -1,0 +1,167 @@
+#include "audio/ByteSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qw::audio {
+
+namespace {
+
+constexpr size_t kReadAheadBytes = 64 * 1024;
+
+[[noreturn]] void Fail(const std::string& why, const std::string& path) {
+    throw std::runtime_error(why + ": " + path);
+}
+
+} // namespace
+
+std::shared_ptr<const ByteSource> ByteSource::OpenFile(const std::string& path,
+                                                       uint64_t offsetBytes, uint64_t lengthBytes) {
+    std::shared_ptr<ByteSource> source(new ByteSource);
+    // Non-blocking open so that a named pipe cannot stall the caller; regular files ignore it.
+    source->m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (source->m_fd < 0)
+        Fail(std::strerror(errno), path);
+    struct stat st {};
+    if (::fstat(source->m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        Fail("not a regular file", path);
+    uint64_t size = uint64_t(st.st_size);
+    if (offsetBytes > size)
+        Fail("offset past the end", path);
+    uint64_t available = size - offsetBytes;
+    uint64_t wanted = lengthBytes == 0 ? available : lengthBytes;
+    if (wanted > available)
+        Fail("range past the end", path);
+    if (wanted == 0)
+        Fail("empty", path);
+    source->m_offset = offsetBytes;
+    source->m_size = wanted;
+    return source;
+}
+
+std::shared_ptr<const ByteSource> ByteSource::CopyMemory(const void* data, uint64_t offsetBytes,
+                                                         uint64_t lengthBytes) {
+    if (data == nullptr || lengthBytes == 0)
+        throw std::runtime_error("no data");
+    if (lengthBytes > kMaxMemoryBytes)
+        throw std::runtime_error("too large");
+    std::shared_ptr<ByteSource> source(new ByteSource);
+    const auto* begin = static_cast<const uint8_t*>(data) + offsetBytes;
+    source->m_memory.assign(begin, begin + lengthBytes);
+    source->m_size = lengthBytes;
+    return source;
+}
+
+ByteSource::~ByteSource() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+size_t ByteSource::ReadAt(uint64_t position, void* out, size_t count) const noexcept {
+    if (position >= m_size)
+        return 0;
+    count = size_t(std::min<uint64_t>(count, m_size - position));
+    if (m_fd < 0) {
+        std::memcpy(out, m_memory.data() + position, count);
+        return count;
+    }
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = ::pread(m_fd, static_cast<char*>(out) + done, count - done,
+                              off_t(m_offset + position + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // an error, or a file that shrank since it was opened
+        done += size_t(got);
+    }
+    return done;
+}
+
+SourceStream::SourceStream(std::shared_ptr<const ByteSource> source,
+                           const std::atomic<bool>* cancelled)
+    : m_source(std::move(source)), m_cancelled(cancelled), m_buffer(kReadAheadBytes) {
+    setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
+}
+
+void SourceStream::MoveTo(uint64_t position) {
+    m_bufferStart = position;
+    setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
+}
+
+SourceStream::int_type SourceStream::underflow() {
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    if (Cancelled())
+        return traits_type::eof();
+    uint64_t position = Position();
+    size_t got = m_source->ReadAt(position, m_buffer.data(), m_buffer.size());
+    m_bufferStart = position;
+    setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + got);
+    return got == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
+}
+
+std::streamsize SourceStream::xsgetn(char_type* out, std::streamsize count) {
+    std::streamsize done = 0;
+    while (done < count) {
+        std::streamsize buffered = egptr() - gptr();
+        if (buffered > 0) {
+            std::streamsize n = std::min(buffered, count - done);
+            std::memcpy(out + done, gptr(), size_t(n));
+            gbump(int(n));
+            done += n;
+            continue;
+        }
+        if (Cancelled())
+            break;
+        std::streamsize left = count - done;
+        if (size_t(left) < m_buffer.size()) {
+            if (traits_type::eq_int_type(underflow(), traits_type::eof()))
+                break;
+            continue;
+        }
+        // A large read goes straight to its destination.
+        uint64_t position = Position();
+        size_t got = m_source->ReadAt(position, out + done, size_t(left));
+        MoveTo(position + got);
+        done += std::streamsize(got);
+        if (got < size_t(left))
+            break;
+    }
+    return done;
+}
+
+std::streamsize SourceStream::showmanyc() {
+    uint64_t position = Position();
+    return position < Size() ? std::streamsize(Size() - position) : -1;
+}
+
+SourceStream::pos_type SourceStream::seekoff(off_type offset, std::ios_base::seekdir from,
+                                             std::ios_base::openmode which) {
+    if (!(which & std::ios_base::in))
+        return pos_type(off_type(-1));
+    int64_t base = from == std::ios_base::beg   ? 0
+                   : from == std::ios_base::cur ? int64_t(Position())
+                                                : int64_t(Size());
+    int64_t target = base + int64_t(offset);
+    if (target < 0 || uint64_t(target) > Size())
+        return pos_type(off_type(-1));
+    // Within what is buffered, only the read pointer moves.
+    uint64_t bufferEnd = m_bufferStart + uint64_t(egptr() - eback());
+    if (uint64_t(target) >= m_bufferStart && uint64_t(target) <= bufferEnd)
+        setg(eback(), eback() + (uint64_t(target) - m_bufferStart), egptr());
+    else
+        MoveTo(uint64_t(target));
+    return pos_type(off_type(target));
+}
+
+SourceStream::pos_type SourceStream::seekpos(pos_type position, std::ios_base::openmode which) {
+    return seekoff(off_type(position), std::ios_base::beg, which);
+}
+
+} // namespace qw::audio
