@@ -116,7 +116,14 @@ void AudioEngine::Free() {
         m_output.reset();
     }
     DetachAll();
-    m_channels.clear(); // decoders and file bytes are freed here, outside the decode lock
+    // Decoders and modules are freed on the disposal thread, outside the decode lock.
+    std::vector<std::unique_ptr<Channel>> released;
+    for (auto& [handle, entry] : m_channels) {
+        if (entry.live)
+            released.push_back(std::move(entry.live));
+    }
+    m_channels.clear();
+    m_disposal.Dispose(std::move(released));
     m_initialised = false;
     m_silent.Restart();
 }
@@ -194,7 +201,8 @@ DWORD AudioEngine::Add(Entry entry) {
 
 void AudioEngine::ParkIdleChannels() {
     // A stopped channel from a file gives back its decoder and bytes when another is loaded; it
-    // is read again should it ever be played. So a long session keeps one track in memory.
+    // is read again should it ever be played. So a long session keeps one track in memory. The
+    // freeing itself (and the end of a load under way) happens on the disposal thread.
     std::vector<std::unique_ptr<Channel>> parked;
     {
         auto decode = m_decodeAhead.Lock();
@@ -208,6 +216,7 @@ void AudioEngine::ParkIdleChannels() {
             parked.push_back(std::move(entry.live));
         }
     }
+    m_disposal.Dispose(std::move(parked));
 }
 
 DWORD AudioEngine::LoadModule(const SourceSpec& source, DWORD flags) {

@@ -5,6 +5,7 @@
 #include "audio/Bass.h"
 #include "audio/Channel.h"
 #include "audio/DecodeAhead.h"
+#include "audio/Disposal.h"
 #include "audio/Id3v1.h"
 #include "audio/Mixer.h"
 #include "audio/SilentOutput.h"
@@ -65,6 +66,8 @@ public:
     // Waits for channels still loading and tops up every channel's decoded queue on the calling
     // thread, so that a test's device never depends on when the other threads get their turn.
     void FillDecodeAheadForTesting();
+    // Returns once every channel given up so far has been destroyed (its memory given back).
+    void DrainDisposalForTesting() { m_disposal.Drain(); }
     Mixer& MixerForTesting() { return m_mixer; }
 
 private:
@@ -92,6 +95,7 @@ private:
     std::recursive_mutex m_apiMutex; // serialises the API calls among themselves
     Mixer m_mixer;
     DecodeAhead m_decodeAhead;
+    Disposal m_disposal; // declared after the decoding thread: it goes first
     SilentOutput m_silent;
     std::unique_ptr<AudioOutput> m_output; // the sound device, while one is open
     bool m_initialised = false;

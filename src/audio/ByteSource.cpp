@@ -13,6 +13,7 @@ namespace qw::audio {
 namespace {
 
 constexpr size_t kReadAheadBytes = 64 * 1024;
+constexpr size_t kDirectReadBytes = 1024 * 1024;
 
 [[noreturn]] void Fail(const std::string& why, const std::string& path) {
     throw std::runtime_error(why + ": " + path);
@@ -125,12 +126,14 @@ std::streamsize SourceStream::xsgetn(char_type* out, std::streamsize count) {
                 break;
             continue;
         }
-        // A large read goes straight to its destination.
+        // A large read goes straight to its destination, a piece at a time so that a
+        // cancellation is seen soon.
+        size_t piece = std::min<size_t>(size_t(left), kDirectReadBytes);
         uint64_t position = Position();
-        size_t got = m_source->ReadAt(position, out + done, size_t(left));
+        size_t got = m_source->ReadAt(position, out + done, piece);
         MoveTo(position + got);
         done += std::streamsize(got);
-        if (got < size_t(left))
+        if (got < piece)
             break;
     }
     return done;
