@@ -58,9 +58,13 @@ Mp3Channel::Mp3Channel(std::shared_ptr<const ByteSource> source)
     if (!m_handle)
         throw std::runtime_error("mpg123_new failed");
     // Mono sources come out as stereo; ID3v2 text is never needed (the title is ID3v1), and not
-    // parsing it keeps a mid-stream tag from allocating during playback.
+    // parsing it keeps a mid-stream tag from allocating during playback. Seeking forward (only
+    // the silent output does, to keep time) goes straight to the estimated place in the file
+    // rather than reading every frame before it, which in a long mix is most of the file.
     mpg123_param(m_handle.get(), MPG123_FLAGS,
-                 MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0.0);
+                 MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS | MPG123_SKIP_ID3V2 |
+                     MPG123_FUZZY,
+                 0.0);
     AllowOnly(m_handle.get(), 0);
     if (mpg123_replace_reader_handle(m_handle.get(), ReadSource, SeekSource, nullptr) !=
             MPG123_OK ||

@@ -198,6 +198,27 @@ TEST(StreamFromFile, TwoHourMixOpensAfterReadingOnlyItsEnds) {
     EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](int16_t s) { return s != 0; }));
 }
 
+// Without a sound device the engine keeps time by skipping ahead in the file: an hour into a
+// long mix costs a seek, not a read of the hour before it.
+TEST(StreamFromFile, SilentOutputSkipsAheadWithoutReadingWhatItSkips) {
+    ScopedPlatform platform(TestPlatform::Device::None);
+    ScratchDir dir;
+    std::string path = dir.Path("mix.mp3");
+    WriteFile(path, Repeat(Fixture("tone_8k_8kbps_untagged.mp3"), 6250)); // 7200 s
+    HSTREAM stream = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, 1));
+    platform->AdvanceMs(3600 * 1000);
+    std::optional<uint64_t> before = ThreadBytesRead();
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
+    std::optional<uint64_t> after = ThreadBytesRead();
+    if (before && after) {
+        EXPECT_LT(*after - *before, 512 * 1024u);
+    }
+    platform->AdvanceMs(3600 * 1000 + 100);
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
+}
+
 // Larger than anything the program used to read whole: a sparse file, so the test costs no disk.
 TEST(StreamFromFile, HasNoSizeLimit) {
     ScopedPlatform platform;

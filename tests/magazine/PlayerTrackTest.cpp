@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -227,6 +228,35 @@ TEST_F(PlayerTrackTest, Mp3TitleComesFromTheTagsTitleField) {
         EXPECT_TRUE(State().IsStream);
         EXPECT_EQ(State().TrackLengthMs, c.lengthMs);
         ExpectCentredTitle(c.caption);
+    }
+}
+
+// Long mixes play from the file: a two-hour one at its exact length, and one larger than any
+// file the player used to read whole (sparse, so it costs no disk) with its title.
+TEST_F(PlayerTrackTest, LongMixesPlayWithTheirLengthAndTitle) {
+    WriteInfoPage();
+    const std::string second = ReadFixture("tone_8k_8kbps_untagged.mp3"); // 1.152 s
+    std::string mix;
+    for (int i = 0; i < 6250; ++i)
+        mix += second;
+    dir.Write("MAG/MUSIC/Mixes/a.mp3", mix + Id3v1("Two Hour Mix"));
+    const std::string huge = dir.Write("MAG/MUSIC/Mixes/b.mp3", mix);
+    std::filesystem::resize_file(huge, 600ull * 1024 * 1024);
+    std::ofstream(huge, std::ios::binary | std::ios::app) << second << Id3v1("Six Hundred MB");
+    Start();
+    ASSERT_EQ(State().MusicCount, 2);
+    for (int step = 0; step < 2; ++step) {
+        if (step > 0)
+            ClickButton(Form().Image14);
+        SCOPED_TRACE(Current().Path);
+        EXPECT_NE(State().StreamHandle, 0u);
+        if (FileName(Current().Path) == "a.mp3") {
+            EXPECT_EQ(State().TrackLengthMs, 7200000u);
+            ExpectCentredTitle("Mixes - Two Hour Mix");
+        } else {
+            EXPECT_GT(State().TrackLengthMs, 7200000u);
+            ExpectCentredTitle("Mixes - Six Hundred MB");
+        }
     }
 }
 
