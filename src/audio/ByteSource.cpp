@@ -13,7 +13,7 @@ namespace qw::audio {
 namespace {
 
 constexpr size_t kReadAheadBytes = 64 * 1024;
-constexpr size_t kDirectReadBytes = 1024 * 1024;
+constexpr size_t kDirectReadBytes = 256 * 1024;
 
 [[noreturn]] void Fail(const std::string& why, const std::string& path) {
     throw std::runtime_error(why + ": " + path);
@@ -61,6 +61,11 @@ std::shared_ptr<const ByteSource> ByteSource::CopyMemory(const void* data, uint6
 ByteSource::~ByteSource() {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+void ByteSource::ReadNoMoreThanAsked() const noexcept {
+    if (m_fd >= 0)
+        ::posix_fadvise(m_fd, off_t(m_offset), off_t(m_size), POSIX_FADV_RANDOM);
 }
 
 size_t ByteSource::ReadAt(uint64_t position, void* out, size_t count) const noexcept {

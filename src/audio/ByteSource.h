@@ -31,6 +31,10 @@ public:
     ByteSource& operator=(const ByteSource&) = delete;
 
     uint64_t Size() const { return m_size; }
+    // Asks the system not to read ahead of what is asked for. A long read of a large file then
+    // keeps no more than its own request queued at the disk, so a small read by another thread
+    // (the program's, opening the next track) never waits behind megabytes of read-ahead.
+    void ReadNoMoreThanAsked() const noexcept;
     // Copies up to `count` bytes from `position` (0 = the range's first byte) into `out`; fewer at
     // the end of the range, 0 past it or when the file cannot be read (it shrank, say). Safe from
     // several threads at once.

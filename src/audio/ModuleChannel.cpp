@@ -90,6 +90,7 @@ ModuleChannel::ModuleChannel(std::shared_ptr<const ByteSource> source, ModuleOpt
         m_loadDone.store(true, std::memory_order_release);
         return;
     }
+    source->ReadNoMoreThanAsked();
     m_loader = std::thread([this, source = std::move(source), loaded = std::move(loaded)] {
         LoadInBackground(source, loaded);
     });
