@@ -10,6 +10,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libopenmpt-dev libmpg123-dev libpng-dev libjpeg62-turbo-dev libicu-dev
   libfreetype-dev libwmf-dev libuemf-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-core fonts-noto-cjk
   fonts-wine fonts-blankenburg fonts-dejavu-core lame python3 python3-pil python3-numpy
   xvfb xauth xdotool x11-utils imagemagick)
 

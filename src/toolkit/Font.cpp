@@ -1,12 +1,15 @@
 #include "toolkit/Font.h"
 
+#include "toolkit/FontFace.h"
+#include "toolkit/FontFallback.h"
+#include "toolkit/TextLayout.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -31,61 +34,28 @@ std::string FindFontFile(const std::string& name) {
     return {};
 }
 
-FT_Library Library() {
-    static FT_Library lib = [] {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0)
-            l = nullptr;
-        return l;
-    }();
-    return lib;
-}
-
-struct Glyph {
-    int advance = 0;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int rows = 0;
-    std::vector<uint8_t> coverage;
-};
+// Lines laid out and kept; a caption's lines are measured and then painted many times.
+constexpr size_t kLayoutCacheLines = 1024;
 
 } // namespace
 
 struct FontRenderer::Impl {
-    FT_Face face = nullptr;
-    mutable std::unordered_map<char32_t, Glyph> glyphs;
+    std::unique_ptr<FontFace> face;
+    int pixels = 0;
+    mutable std::unordered_map<std::string, LineLayout> layouts;
 
-    const Glyph& GlyphFor(char32_t cp) const {
-        auto it = glyphs.find(cp);
-        if (it != glyphs.end())
+    const LineLayout& Layout(std::string_view utf8) const {
+        std::string key(utf8);
+        if (auto it = layouts.find(key); it != layouts.end())
             return it->second;
-        Glyph g;
-        if (face && FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
-            FT_GlyphSlot slot = face->glyph;
-            g.advance = int((slot->advance.x + 32) >> 6);
-            g.left = slot->bitmap_left;
-            g.top = slot->bitmap_top;
-            g.width = int(slot->bitmap.width);
-            g.rows = int(slot->bitmap.rows);
-            g.coverage.resize(size_t(g.width) * g.rows);
-            // Faces with embedded strikes (Tahoma at small sizes) give one bit a pixel.
-            const bool mono = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-            for (int y = 0; y < g.rows; ++y) {
-                const uint8_t* row = slot->bitmap.buffer + y * slot->bitmap.pitch;
-                for (int x = 0; x < g.width; ++x)
-                    g.coverage[size_t(y) * g.width + x] =
-                        mono ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
-            }
-        }
-        return glyphs.emplace(cp, std::move(g)).first->second;
+        if (layouts.size() >= kLayoutCacheLines)
+            layouts.clear();
+        LineLayout line = LayOutLine(utf8, face.get(), pixels);
+        return layouts.emplace(std::move(key), std::move(line)).first->second;
     }
 };
 
-FontRenderer::~FontRenderer() {
-    if (m_impl && m_impl->face)
-        FT_Done_Face(m_impl->face);
-}
+FontRenderer::~FontRenderer() = default;
 
 std::shared_ptr<FontRenderer> FontRenderer::For(const std::string& name, int height) {
     static std::map<std::pair<std::string, int>, std::shared_ptr<FontRenderer>> cache;
@@ -94,12 +64,11 @@ std::shared_ptr<FontRenderer> FontRenderer::For(const std::string& name, int hei
         return it->second;
     std::shared_ptr<FontRenderer> font(new FontRenderer());
     font->m_impl = std::make_unique<Impl>();
-    int pixels = std::max(1, std::abs(height));
-    std::string file = FindFontFile(name);
-    FT_Library lib = Library();
-    if (lib && !file.empty() && FT_New_Face(lib, file.c_str(), 0, &font->m_impl->face) == 0) {
-        FT_Face face = font->m_impl->face;
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
+    const int pixels = std::max(1, std::abs(height));
+    font->m_impl->pixels = pixels;
+    font->m_impl->face = FontFace::Open(FindFontFile(name), 0, pixels, Hinting::Full);
+    if (FontFace* f = font->m_impl->face.get()) {
+        FT_Face face = f->Ft();
         // Windows metrics: the OS/2 table's win ascent and descent at this size.
         auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
         double upem = face->units_per_EM ? face->units_per_EM : 2048;
@@ -108,7 +77,6 @@ std::shared_ptr<FontRenderer> FontRenderer::For(const std::string& name, int hei
         font->m_ascent = int(std::lround(asc * pixels / upem));
         font->m_descent = int(std::lround(desc * pixels / upem));
     } else {
-        font->m_impl->face = nullptr;
         font->m_ascent = pixels;
         font->m_descent = 2;
     }
@@ -147,26 +115,31 @@ char32_t NextCodePoint(std::string_view s, size_t& pos) {
 }
 
 int FontRenderer::TextWidth(std::string_view utf8) const {
-    int width = 0;
-    for (size_t pos = 0; pos < utf8.size();)
-        width += m_impl->GlyphFor(NextCodePoint(utf8, pos)).advance;
-    return width;
+    return m_impl->Layout(utf8).width;
 }
 
 void FontRenderer::DrawLine(PaintTarget& target, std::string_view utf8, Point origin,
                             const Rect& bounds, TColor colour) const {
-    int x = origin.x;
-    int baseline = origin.y + m_ascent;
-    uint32_t argb = ToArgb(colour);
-    for (size_t pos = 0; pos < utf8.size();) {
-        const Glyph& g = m_impl->GlyphFor(NextCodePoint(utf8, pos));
-        if (!g.coverage.empty())
-            DrawCoverage(target, g.coverage.data(), g.width, g.rows, g.width,
-                         {x + g.left, baseline - g.top}, bounds, argb);
-        x += g.advance;
-        if (x > bounds.right && x > target.clip.right)
-            break;
+    const LineLayout& line = m_impl->Layout(utf8);
+    const int baseline = origin.y + m_ascent;
+    const uint32_t argb = ToArgb(colour);
+    const int right = std::min(bounds.right, target.clip.right);
+    for (const PlacedGlyph& p : line.glyphs) {
+        const int x = origin.x + p.x;
+        if (x >= right)
+            continue; // right-to-left runs may come back within reach
+        const GlyphBitmap& g = *p.glyph;
+        DrawCoverage(target, g.coverage.data(), g.width, g.rows, g.width, {x, baseline + p.y},
+                     bounds, argb);
     }
+}
+
+std::string FontRenderer::FaceFileFor(char32_t cp) const {
+    if (m_impl->face && m_impl->face->Has(cp))
+        return m_impl->face->File();
+    const char32_t cps[] = {cp};
+    FontFace* f = FontFallback::Instance().FaceFor(cps, m_impl->pixels);
+    return f ? f->File() : std::string();
 }
 
 } // namespace qw

@@ -1,6 +1,7 @@
 #pragma once
-// Text rendering with FreeType: faces found by name among the system's fonts, Windows-style
-// metrics (a negative height is the character height in pixels; lines are ascent + descent).
+// Text rendering: the labels' own face found by name (Windows-style metrics: a negative height
+// is the character height in pixels; lines are ascent + descent), and for characters it lacks,
+// fallback faces found through fontconfig, shaped with HarfBuzz (see TextLayout.h).
 #include "toolkit/Drawing.h"
 
 #include <memory>
@@ -9,8 +10,6 @@
 
 namespace qw {
 
-class FontFace;
-
 struct TFont {
     std::string Name = "Tahoma";
     int Height = -11; // negative: character height in pixels
@@ -18,8 +17,10 @@ struct TFont {
     friend bool operator==(const TFont&, const TFont&) = default;
 };
 
-// A face at one pixel size. Shared and cached; never fails: when no font file can be found it
-// measures and draws nothing.
+// A face at one pixel size with its fallbacks. Shared and cached; never fails: text no face
+// can draw shows the face's placeholder box, and with no font file at all nothing is drawn.
+// Lines are laid out once and kept (a bounded cache), so measuring a caption and painting it
+// again and again shapes it once.
 class FontRenderer {
 public:
     static std::shared_ptr<FontRenderer> For(const std::string& name, int height);
@@ -27,11 +28,14 @@ public:
 
     int LineHeight() const { return m_ascent + m_descent; }
     int Ascent() const { return m_ascent; }
-    // Width in pixels of one line of UTF-8 text.
+    // Width in pixels of one line of UTF-8 text, as it is drawn.
     int TextWidth(std::string_view utf8) const;
     // Draws one line with its top-left corner at `origin`, clipped to `bounds`.
     void DrawLine(PaintTarget& target, std::string_view utf8, Point origin, const Rect& bounds,
                   TColor colour) const;
+    // The font file that draws `cp`: the own face's, a fallback's, or empty when no installed
+    // face has it (then the placeholder box shows).
+    std::string FaceFileFor(char32_t cp) const;
 
     struct Impl;
 

@@ -1,6 +1,7 @@
 // The file list: its twelve-line window, the list thumb, the press on a name and the red
 // highlight, through the real main window on the headless machine.
 #include "support/MagazineFixture.h"
+#include "toolkit/Font.h"
 
 #include <cstdio>
 #include <string>
@@ -108,6 +109,10 @@ protected:
         dir.Write("MAG/ASCII/h/a.txt", "x");
         dir.Write("MAG/ASCII/h/b_a_name_far_wider_than_the_list_window.txt", "x");
         dir.Write("MAG/ASCII/h/c.txt", "x");
+        // Names drawn from fallback faces: the Japanese one is wider than the list, the Greek
+        // one fits although as many placeholder boxes would not.
+        for (const char* name : {"Ελληνικά αρχεία.txt", "日本語日本語日本語.txt", "עברית.txt"})
+            dir.Write(std::string("MAG/ASCII/j/") + name, "x");
         // The only music: an empty category.
         dir.MakeDir("MAG/MUSIC/empty");
         dir.MakeDir("MAG/HIRES/empty");
@@ -121,7 +126,7 @@ protected:
     }
     // Menu rows: ASCII categories, then the one picture category of HIRES.
     static constexpr int k12 = 0, k13 = 1, k30 = 2, k100 = 3, kPages = 4, kEmpty = 5, kControl = 6,
-                         kWide = 7, k15 = 8;
+                         kWide = 7, k15 = 8, kScripts = 9;
     static constexpr int kPictures = 1;
 };
 
@@ -322,6 +327,54 @@ TEST_F(ListMagazineTest, WideNameIsCutAtTheListsRightEdge) {
     EXPECT_EQ(State().SelectedFile, 1);
     ExpectRedOnlyOn(1);
     EXPECT_EQ(rightOfList(), before) << "highlight drawn past the list's right edge";
+}
+
+TEST_F(ListMagazineTest, NamesInEveryScriptAreCutAndPlacedAsDrawn) {
+    bool installed = true;
+    int greekWidth = 0;
+    OnProgram([&] {
+        auto font = FontRenderer::For("Tahoma", -11);
+        for (char32_t cp : {U'λ', U'日', U'ע'})
+            installed = installed && !font->FaceFileFor(cp).empty();
+        greekWidth = font->TextWidth("Ελληνικά αρχεία.txt");
+    });
+    if (!installed)
+        GTEST_SKIP() << "fallback faces are not installed (fonts-noto-core, fonts-noto-cjk, "
+                        "fonts-dejavu-core)";
+    OpenAscii(kScripts);
+    TForm1& f = Form();
+    const std::vector<std::string> lines = f.Label2->Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(f.Label2->Width(), 115);
+    EXPECT_EQ(f.Label2->Height(), 3 * kPitch);
+    // The rightmost light pixel of a line's rows.
+    auto rightmostLight = [&](int line) {
+        int right = -1;
+        for (int y = kPitch * line; y < kPitch * line + kPitch; ++y)
+            for (int x = 0; x < 115; ++x) {
+                const uint32_t p = hp.PixelAt(kLabelLeft + x, kLabelTop + y);
+                if (R(p) >= 100 && G(p) >= 100 && B(p) >= 100)
+                    right = std::max(right, x);
+            }
+        return right;
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(lines[size_t(i)]);
+        const int right = rightmostLight(i);
+        if (lines[size_t(i)] == "日本語日本語日本語.txt") {
+            EXPECT_GE(right, 108) << "the wide name is drawn up to the cut";
+        }
+        if (lines[size_t(i)] == "Ελληνικά αρχεία.txt") {
+            EXPECT_LT(right, greekWidth);
+            EXPECT_GE(right, greekWidth - 3);
+        }
+    }
+    // Each line is pressed and highlighted at the usual pitch.
+    for (int i = 0; i < 3; ++i) {
+        PressLabelRow(kPitch * i + 6);
+        EXPECT_EQ(State().SelectedFile, i);
+        ExpectRedOnlyOn(i);
+    }
 }
 
 TEST_F(ListMagazineTest, PressOnTheBlankLineOfAnEmptyCategoryReadsAMissingName) {

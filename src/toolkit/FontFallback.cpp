@@ -1,0 +1,122 @@
+#include "toolkit/FontFallback.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstring>
+#include <set>
+
+namespace qw {
+
+FontFallback& FontFallback::Instance() {
+    static FontFallback* registry = new FontFallback(); // outlives every label
+    return *registry;
+}
+
+void FontFallback::LoadCandidates() {
+    m_loaded = true;
+    // Nothing of fontconfig's is kept past this function: what is needed is copied out, so
+    // that no cache stays referenced when fontconfig is shut down at exit.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    // Untrimmed: a face that only repeats characters of an earlier one stays a candidate, so
+    // that a colour face ahead of it cannot hide its plain glyphs.
+    FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    std::set<std::string> families;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcChar8 *file = nullptr, *format = nullptr, *family = nullptr;
+        FcCharSet* charset = nullptr;
+        int index = 0;
+        FcBool colour = FcFalse, outline = FcTrue, variable = FcFalse;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        FcPatternGetBool(font, FC_COLOR, 0, &colour);
+        FcPatternGetBool(font, FC_OUTLINE, 0, &outline);
+        FcPatternGetBool(font, FC_VARIABLE, 0, &variable);
+        FcPatternGetString(font, FC_FONTFORMAT, 0, &format);
+        FcPatternGetString(font, FC_FAMILY, 0, &family);
+        // The shaper reads OpenType tables: TrueType and CFF faces only, no colour bitmaps,
+        // no bitmap-only faces, no variable instances.
+        const char* f = reinterpret_cast<const char*>(format);
+        const bool sfnt = f && (std::strcmp(f, "TrueType") == 0 || std::strcmp(f, "CFF") == 0);
+        if (colour || !outline || variable || !sfnt || (index >> 16) != 0)
+            continue;
+        // The first face of a family in this order is its regular style; bold and italic
+        // ones would only ever repeat it.
+        if (family && !families.insert(reinterpret_cast<const char*>(family)).second)
+            continue;
+        FcCharSet* copy = FcCharSetCreate();
+        FcCharSetMerge(copy, charset, nullptr);
+        m_candidates.push_back({reinterpret_cast<const char*>(file), index, copy});
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    FcConfigDestroy(config);
+}
+
+int FontFallback::SlotFor(char32_t cp) {
+    if (auto it = m_slotOf.find(cp); it != m_slotOf.end())
+        return it->second;
+    if (!m_loaded)
+        LoadCandidates();
+    int slot = -1;
+    for (size_t i = 0; i < m_candidates.size() && slot < 0; ++i)
+        if (SlotHas(int(i), cp))
+            slot = int(i);
+    m_slotOf.emplace(cp, slot);
+    return slot;
+}
+
+bool FontFallback::SlotHas(int slot, char32_t cp) const {
+    return FcCharSetHasChar(m_candidates[size_t(slot)].charset, FcChar32(cp)) == FcTrue;
+}
+
+FontFace* FontFallback::Face(int slot, int pixels) {
+    auto key = std::make_pair(slot, pixels);
+    if (auto it = m_faces.find(key); it != m_faces.end())
+        return it->second.get();
+    const Candidate& c = m_candidates[size_t(slot)];
+    auto face = FontFace::Open(c.file, c.index, pixels, Hinting::Light);
+    return m_faces.emplace(key, std::move(face)).first->second.get();
+}
+
+FontFace* FontFallback::FaceFor(std::span<const char32_t> cps, int pixels) {
+    if (cps.empty())
+        return nullptr;
+    const int first = SlotFor(cps[0]);
+    if (first < 0)
+        return nullptr;
+    auto coversAll = [&](int slot) {
+        for (char32_t cp : cps)
+            if (!SlotHas(slot, cp))
+                return false;
+        return true;
+    };
+    if (!coversAll(first)) {
+        // A face chosen for one of the marks may hold the letter as well.
+        for (size_t i = 1; i < cps.size(); ++i) {
+            int s = SlotFor(cps[i]);
+            if (s >= 0 && coversAll(s))
+                return Face(s, pixels);
+        }
+    }
+    return Face(first, pixels);
+}
+
+std::vector<std::string> FontFallback::OpenedFiles() const {
+    std::vector<std::string> files;
+    for (const auto& [key, face] : m_faces)
+        if (face)
+            files.push_back(face->File());
+    return files;
+}
+
+} // namespace qw
