@@ -146,6 +146,34 @@ TEST_F(PaintTest, LabelUsesWindowsMetricsForTahoma) {
     EXPECT_GT(form->label->Width(), 0);
 }
 
+// A title line in other scripts: the label takes the width its text is drawn at, so centring it
+// by its width centres what shows.
+TEST_F(PaintTest, LabelTakesTheDrawnWidthOfAnyScript) {
+    const std::string title = "Songs - 日本語 Ελληνικά שלום";
+    bool installed = true;
+    Change([&] {
+        auto font = FontRenderer::For("Tahoma", -11);
+        for (char32_t cp : {U'日', U'λ', U'ש'})
+            installed = installed && !font->FaceFileFor(cp).empty();
+    });
+    if (!installed)
+        GTEST_SKIP() << "fallback faces are not installed (fonts-noto-core, fonts-noto-cjk, "
+                        "fonts-dejavu-core)";
+    Change([&] { form->label->SetCaption(title); });
+    const int w = form->label->Width();
+    int left = 1 << 20, right = -1;
+    for (int y = 295; y < 320; ++y)
+        for (int x = 250; x < 600; ++x)
+            if (At(x, y) != kGrey) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GE(left, 300);
+    EXPECT_LE(left, 301);
+    EXPECT_LT(right, 300 + w);
+    EXPECT_GE(right, 300 + w - 2);
+}
+
 TEST_F(PaintTest, LabelGlyphsKeepTheirShape) {
     // Tahoma's small sizes come as one-bit embedded strikes; read as bytes they smear into
     // stripes. An "H" is mirror-symmetric with two stems of the same height.
