@@ -2,9 +2,8 @@
 // Faces for the characters the labels' own face lacks, found through fontconfig. The system's
 // fonts are sorted once, on the first character that needs them; after that each character's
 // answer is kept, so a lookup costs a table probe. A face is opened only when a character
-// drawn in it first appears. Faces that only hold colour bitmaps (colour emoji) are never
-// chosen: the renderer draws coverage in the text's colour, and an outline face gives a plain
-// glyph instead.
+// drawn in it first appears. Colour faces (colour emoji) are never chosen: the renderer draws
+// coverage in the text's colour, and an outline face gives a plain glyph instead.
 #include "toolkit/FontFace.h"
 
 #include <map>
