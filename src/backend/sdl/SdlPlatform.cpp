@@ -431,6 +431,13 @@ void SdlPlatform::ChangeDisplayMode(const DisplayMode& mode) {
     EnsureWindow();
     if (!m_window)
         return;
+    // Without a window manager nobody moves a full-screen window: one placed for the desktop
+    // would stay there after the switch, partly off the smaller screen. The display's origin
+    // does not move with its mode, so the window goes there first.
+    SDL_Rect origin;
+    if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) &&
+        SDL_GetDisplayBounds(0, &origin) == 0)
+        SDL_SetWindowPosition(m_window, origin.x, origin.y);
     // SDL applies full screen to a hidden window only when it is shown, and then waits (up to
     // 100 ms) for the change to take effect: map the window first, so that the whole switch
     // happens here, where it is accounted as the mode switch.
