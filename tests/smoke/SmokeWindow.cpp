@@ -1,5 +1,6 @@
 // A test window on the real SDL backend: red left half, blue right half, a green square in
-// the middle whose click closes the program. Prints "ready" once the first frame is shown.
+// the middle whose click closes the program. With QW_TRACE_STARTUP set, the backend prints a line
+// once the first frame has been presented.
 #include "backend/sdl/SdlPlatform.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
@@ -13,7 +14,6 @@ using namespace qw;
 
 namespace {
 struct SmokeForm : TForm {
-    TTimer ready;
     TTimer idle; // QW_IDLE_TIMER_MS: a timer that ticks and changes nothing, for CPU measurements
     unsigned idleTicks = 0;
     SmokeForm() {
@@ -30,13 +30,6 @@ struct SmokeForm : TForm {
             GetTickCount();
             CurrentPlatform()->ChangeDisplayMode({1024, 768, 0});
         };
-        ready.SetInterval(200);
-        ready.OnTimer = [this](TObject*) {
-            ready.SetEnabled(false);
-            std::printf("ready\n");
-            std::fflush(stdout);
-        };
-        ready.SetEnabled(true);
         if (const char* ms = std::getenv("QW_IDLE_TIMER_MS")) {
             idle.SetInterval(uint32_t(std::atoi(ms)));
             idle.OnTimer = [this](TObject*) { ++idleTicks; };
