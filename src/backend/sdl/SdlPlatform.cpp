@@ -431,13 +431,17 @@ void SdlPlatform::ChangeDisplayMode(const DisplayMode& mode) {
     EnsureWindow();
     if (!m_window)
         return;
-    // Without a window manager nobody moves a full-screen window: one placed for the desktop
-    // would stay there after the switch, partly off the smaller screen. The display's origin
-    // does not move with its mode, so the window goes there first.
+    // Without a window manager nobody moves or sizes a full-screen window: one placed for the
+    // desktop (centred, or covering it for a start-up box) would keep that place and size after
+    // the switch, partly off the smaller screen. So the switch starts from a plain window of
+    // the mode's size at the display's origin, which does not move with the mode.
+    if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN)
+        SDL_SetWindowFullscreen(m_window, 0);
     SDL_Rect origin;
-    if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) &&
-        SDL_GetDisplayBounds(0, &origin) == 0)
+    if (SDL_GetDisplayBounds(0, &origin) == 0) {
         SDL_SetWindowPosition(m_window, origin.x, origin.y);
+        SDL_SetWindowSize(m_window, mode.width, mode.height);
+    }
     // SDL applies full screen to a hidden window only when it is shown, and then waits (up to
     // 100 ms) for the change to take effect: map the window first, so that the whole switch
     // happens here, where it is accounted as the mode switch.
