@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for setting up, building, running and testing Quartzwell on Debian 12.
 #   bash scripts/qw.sh run    install what is missing, build, lay out the sample magazine, start
-#   bash scripts/qw.sh test   install what is missing, build, run every test (also sanitized),
-#                             then each fuzz target for a short while
+#   bash scripts/qw.sh test   install what is missing, build, run every test (also sanitized,
+#                             real-display tests included), then each fuzz target for a short
+#                             while; every stage runs, and the command fails if any stage did
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-core fonts-noto-cjk
   fonts-wine fonts-blankenburg fonts-dejavu-core lame python3 python3-pil python3-numpy
-  xvfb xauth xdotool x11-utils imagemagick)
+  xvfb xauth xdotool x11-utils imagemagick
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox)
 
 install_missing() {
     local missing=()
@@ -40,8 +42,45 @@ build() { # build <dir> [cmake options...] [--target <target>]
             shift
         fi
     done
-    cmake -S . -B "$dir" -G Ninja -DQW_WERROR=ON "${options[@]}" >/dev/null
-    cmake --build "$dir" "${target[@]}"
+    cmake -S . -B "$dir" -G Ninja -DQW_WERROR=ON "${options[@]}" >/dev/null &&
+        cmake --build "$dir" "${target[@]}"
+}
+
+# Runs one stage of the test command in a subshell that stops at its first failing command,
+# and notes the failure; the later stages run all the same.
+failed=()
+stage() { # stage <title> <command...>
+    local title=$1 status
+    shift
+    echo "== $title =="
+    set +e
+    (
+        set -e
+        "$@"
+    )
+    status=$?
+    set -e
+    if [ $status -ne 0 ]; then
+        failed+=("$title")
+        echo "== FAILED: $title (exit code $status) =="
+    fi
+}
+
+test_normal() {
+    build build
+    cd build
+    ctest --output-on-failure -j2
+}
+test_sanitized() {
+    build build-asan -DQW_SANITIZE=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    cd build-asan
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
+        ctest --output-on-failure -j2
+}
+test_tsan() {
+    build build-tsan -DQW_TSAN=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        --target qw_tests_audio
+    run_tsan build-tsan/tests/qw_tests_audio
 }
 
 # ThreadSanitizer needs a memory layout that some kernels' address randomisation breaks; then
@@ -74,17 +113,17 @@ run)
     ;;
 test)
     install_missing
-    build build
-    (cd build && ctest --output-on-failure -j2)
-    echo "== Tests again under AddressSanitizer and UndefinedBehaviorSanitizer =="
-    build build-asan -DQW_SANITIZE=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
-        ctest --output-on-failure -j2)
-    echo "== Audio tests under ThreadSanitizer (the device thread against the program's) =="
-    build build-tsan -DQW_TSAN=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo --target qw_tests_audio
-    run_tsan build-tsan/tests/qw_tests_audio
-    echo "== Fuzz targets, 25 s each on their seed files =="
-    bash fuzz/run-all.sh 25
+    # Each ctest run includes the real-display tests (tests/display/) on its build.
+    stage "Tests" test_normal
+    stage "Tests again under AddressSanitizer and UndefinedBehaviorSanitizer" test_sanitized
+    stage "Audio tests under ThreadSanitizer (the device thread against the program's)" test_tsan
+    stage "Fuzz targets, 25 s each on their seed files" bash fuzz/run-all.sh 25
+    if [ ${#failed[@]} -gt 0 ]; then
+        printf '== Failed stages:\n' >&2
+        printf '   %s\n' "${failed[@]}" >&2
+        exit 1
+    fi
+    echo "== Every stage passed =="
     ;;
 *)
     echo "usage: bash scripts/qw.sh run|test" >&2
