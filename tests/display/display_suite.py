@@ -1,0 +1,785 @@
+#!/usr/bin/python3
+"""The real program on real X servers, as a person meets it.
+
+    tests/display/display_suite.py BUILD_DIR [CASE ...]
+
+Runs the given cases (default: all) on BUILD_DIR/bin/quartzwell, each on X servers of its own
+(Xvfb; Xorg with the dummy driver, which really switches modes; openbox where a case wants a
+window manager), drives the program with xdotool and judges it on what the screen shows, on
+xrandr's mode and on SDL's disk audio output. What the screen should show is composed by the
+magazine's own code on the headless backend over the same folder (qw_display_reference), so a
+check says "the real display shows exactly what the program drew, where it belongs".
+
+Every wait is for an event (a presented frame, a mapped window, a picture on the screen, a
+process that ended) with a generous upper bound. A case whose X server the machine refuses to
+start is skipped with a line that says why; exit code 77 when every case run was skipped.
+Screens of a failed case are kept in BUILD_DIR/display-artifacts/CASE/.
+
+QW_DISPLAY_RANDOM_SECONDS (default 90): length of each random input run.
+QW_DISPLAY_SEED: replays a random run's seed (printed by the run).
+"""
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from magazine import (EXIT_SPOT, LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build, Program,  # noqa: E402
+                      Reference, category_row, differing, file_line, find_box, make_magazine,
+                      region, save_png)
+from pictures import BigPictures, write_long_category  # noqa: E402
+from xdisplay import Failure, Skip, XServer, wait_for, window_geometry  # noqa: E402
+
+T_START = 120  # start-up to the first frame, sanitized and on a busy machine
+T_UI = 60      # a reaction to input
+DESKTOP = (1920, 1080, 0, 0)
+SWITCHED = (1024, 768, 0, 0)
+
+
+class Context:
+    """One case's X servers, programs, work folder and evidence."""
+
+    def __init__(self, build, name, work):
+        self.build, self.name, self.work = build, name, work
+        self.servers, self.programs = [], []
+        self.last = {}  # label -> image, kept when the case fails
+        self.notes = []
+
+    def note(self, text):
+        self.notes.append(text)
+        print(f"  {self.name}: {text}", flush=True)
+
+    def server(self, kind, openbox=False):
+        if kind == "xorg":
+            s = XServer.xorg_dummy(self.work)
+        else:
+            w, h = kind
+            s = XServer.xvfb(self.work, w, h)
+        self.servers.append(s)
+        s.start()
+        if openbox:
+            s.start_openbox()
+        return s
+
+    def program(self, server, exe=None, env=None):
+        p = Program(server, exe or self.build.exe, self.work, env,
+                    name=f"quartzwell-{len(self.programs)}")
+        self.programs.append(p)
+        return p
+
+    def cleanup(self):
+        for p in self.programs:
+            p.kill()
+        for s in self.servers:
+            s.stop()
+
+    # --- the screen as the program draws it ---------------------------------------------
+
+    def view(self, server):
+        """The program's 1024x768 screen as the display shows it: the screen itself, or the
+        letterboxed picture scaled back (each program pixel read where the scaling put it)."""
+        shot = server.xlib.screenshot()
+        self.last["screen"] = shot
+        h, w = shot.shape[:2]
+        if (w, h) == (1024, 768):
+            return shot
+        left, top, dw, dh = letterbox(w, h)
+        xs = left + -(-np.arange(1024) * dw // 1024)
+        ys = top + -(-np.arange(768) * dh // 768)
+        return shot[ys][:, xs]
+
+    def to_screen(self, server, point):
+        w, h = server.xlib.root_size()
+        if (w, h) == (1024, 768):
+            return point
+        left, top, dw, dh = letterbox(w, h)
+        return (left + (2 * point[0] + 1) * dw // 2048, top + (2 * point[1] + 1) * dh // 1536)
+
+    def wait_view(self, server, program, expected, rect, what, ignore=None, timeout=T_UI):
+        """Waits until rect of the program's screen is pixel for pixel the expected one."""
+        self.last["expected"] = expected
+        state = {}
+
+        def shown():
+            if program:
+                program.check_alive(f"while waiting for {what}")
+            state["diff"] = differing(self.view(server), expected, rect, ignore)
+            return state["diff"] == 0
+        try:
+            wait_for(shown, timeout, what)
+        except Failure as e:
+            raise Failure(f"{e} ({state.get('diff')} pixels still differ)")
+
+    def move(self, server, point):
+        x, y = self.to_screen(server, point)
+        server.xdotool("mousemove", x, y)
+
+    def click(self, server, point, button=1):
+        # The pointer arrives first, as a hand brings it: the word under it lights, then the
+        # press lands on the lit word.
+        x, y = self.to_screen(server, point)
+        server.xdotool("mousemove", x, y, "click", button)
+
+    def keep_evidence(self):
+        folder = os.path.join(self.build.path, "display-artifacts", self.name)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for label, image in self.last.items():
+            save_png(image, os.path.join(folder, f"{label}.png"))
+        for name in os.listdir(self.work):
+            if name.endswith((".log", ".stderr", ".stdout")):
+                shutil.copy2(os.path.join(self.work, name), folder)
+        return folder
+
+
+def letterbox(w, h):
+    """Where the backend puts the 1024x768 picture on a w x h screen: scaled to fit, centred."""
+    dw, dh = w, w * 768 // 1024
+    if dh > h:
+        dh, dw = h, h * 1024 // 768
+    return (w - dw) // 2, (h - dh) // 2, dw, dh
+
+
+def parked(commands):
+    """Reference commands with the pointer parked before each save, as the real run does."""
+    out = []
+    for c in commands:
+        if c.startswith("save "):
+            out.append(f"move {PARK[0]} {PARK[1]}")
+        out.append(c)
+    return out
+
+
+def pt(point):
+    return f"{point[0]} {point[1]}"
+
+
+# The road through the sample magazine: MUSIC, its Chiptune category, its third track.
+SAMPLE_ROAD = ["save start", f"click {pt(WORDS['MUSIC'])}", "save menu",
+               f"click {pt(category_row(1))}", "save list", f"click {pt(file_line(2))}",
+               "save title"]
+
+
+def walk_sample_road(ctx, server, program, ref):
+    """Opens the MUSIC menu, a category's file list and a track, checking each on the screen."""
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["start"], SCREEN, "the skin with the INFO page",
+                  ignore=TITLE)
+    ctx.click(server, WORDS["MUSIC"])
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["menu"], VIEWER, "the MUSIC menu after a click on MUSIC")
+    ctx.click(server, category_row(1))
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["list"], LIST, "the file list of the Chiptune category")
+    ctx.click(server, file_line(2))
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["title"], TITLE, "the title line of the pressed track")
+    ctx.wait_view(server, program, ref["title"], LIST, "the pressed track's line in red")
+
+
+def leave_by_exit_spot(ctx, server, program):
+    ctx.click(server, EXIT_SPOT)
+    code = program.wait_exit(T_UI, "a click on the exit spot")
+    if code != 0:
+        raise Failure(f"the exit spot ended the program with code {code}: {program.log_tail()}")
+
+
+def visible_area(server):
+    """The part of the root window the monitor shows: (left, top, width, height)."""
+    w, h = server.xlib.root_size()
+    try:
+        mw, mh, mx, my = server.mode()
+        return mx, my, mw, mh
+    except Failure:
+        return 0, 0, w, h
+
+
+def check_box_shown(ctx, server, program, template, text):
+    """The start-up box is on the screen, pixel for pixel, centred on what the person sees."""
+    state = {}
+
+    def found():
+        program.check_alive(f"while the '{text}' box should be up")
+        shot = server.xlib.screenshot()
+        ctx.last["screen"] = shot
+        state["at"] = find_box(shot, template)
+        return state["at"] is not None
+    ctx.last["expected"] = template
+    try:
+        wait_for(found, T_UI, f"the '{text}' box to be visible on the screen")
+    except Failure as e:
+        mapped = server.xdotool("search", "--onlyvisible", "--pid", program.pid, check=False)
+        raise Failure(f"{e}; the program's mapped windows: {mapped.split() or 'none'}")
+    left, top = state["at"]
+    h, w = template.shape[:2]
+    vx, vy, vw, vh = visible_area(server)
+    if abs(2 * left + w - (2 * vx + vw)) > 2 or abs(2 * top + h - (2 * vy + vh)) > 2:
+        raise Failure(f"the '{text}' box ({w}x{h}) lies at {left},{top}: not centred on the "
+                      f"{vw}x{vh} screen the person sees at {vx},{vy}")
+    return left, top
+
+
+def box_reference(ctx, folder, text, no_sound=False):
+    ref = Reference(ctx.build, ctx.work, folder,
+                    ["box", "save box", "key 13"] + parked(SAMPLE_ROAD[:2] + ["save menu"]),
+                    no_sound=no_sound)
+    box = ref.boxes[0]
+    if box is None:
+        raise Failure(f"the magazine composed no '{text}' box headless")
+    left, top, w, h = box
+    return ref, ref["box"][top:top + h, left:left + w]
+
+
+def start_up_box_road(ctx, server, folder, text, env, no_sound):
+    """Start-up shows a box: it is seen and centred, Enter closes it, then the magazine works."""
+    ref, template = box_reference(ctx, folder, text, no_sound)
+    program = ctx.program(server, os.path.join(folder, "quartzwell"), env)
+    program.wait_first_frame(T_START)
+    check_box_shown(ctx, server, program, template, text)
+    server.xdotool("key", "Return")
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["start"], SCREEN,
+                  f"the skin after Enter closed the '{text}' box", ignore=TITLE)
+    ctx.click(server, WORDS["MUSIC"])
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["menu"], VIEWER, "the MUSIC menu after a click on MUSIC")
+    return program
+
+
+# --- the cases ------------------------------------------------------------------------------
+
+def case_no_sound_device(ctx):
+    """No usable sound device: "BASS Init Error" is seen, Enter closes it, the magazine works
+    silently. On Xvfb, and on Xorg whose desktop is larger than the magazine's screen."""
+    folder = make_magazine(ctx.build, os.path.join(ctx.work, "mag"))
+    ref = Reference(ctx.build, ctx.work, folder, ["box", "save box", "key 13"] +
+                    parked(SAMPLE_ROAD), no_sound=True)
+    left, top, w, h = ref.boxes[0]
+    template = ref["box"][top:top + h, left:left + w]
+    env = {"SDL_AUDIODRIVER": "no-such-sound-driver"}
+    ran = 0
+    for kind in ((1024, 768), "xorg"):
+        try:
+            server = ctx.server(kind)
+        except Skip as e:
+            ctx.note(f"skipped on {kind}: {e}")
+            continue
+        ran += 1
+        program = ctx.program(server, os.path.join(folder, "quartzwell"), env)
+        program.wait_first_frame(T_START)
+        check_box_shown(ctx, server, program, template, "BASS Init Error")
+        server.xdotool("key", "Return")
+        walk_sample_road(ctx, server, program, ref)
+        leave_by_exit_spot(ctx, server, program)
+        if kind == "xorg":
+            wait_for(lambda: server.mode() == DESKTOP, T_UI, "the desktop mode after the exit")
+        server.stop()
+    if not ran:
+        raise Skip("no X server would start")
+
+
+def case_info_page_broken(ctx):
+    """quartzwell.png missing, or not a PNG: the message is seen and the magazine goes on."""
+    server = ctx.server((1024, 768))
+    for label, page, text in (("missing", None, "Cannot open file"),
+                              ("not-png", b"GIF89a, not a PNG at all\n" * 40,
+                               "PNG image is not valid: bad signature")):
+        folder = make_magazine(ctx.build, os.path.join(ctx.work, label), info_page=page)
+        program = start_up_box_road(ctx, server, folder, text, {}, no_sound=False)
+        leave_by_exit_spot(ctx, server, program)
+
+
+EXITS = ("exit spot", "close command", "SIGTERM", "SIGINT", "SIGSEGV")
+
+
+def mode_switch(ctx, openbox):
+    """A real switch to 1024x768: the window covers the screen from 0,0, a click on MUSIC
+    opens the menu, and every way of ending puts the desktop mode back."""
+    server = ctx.server("xorg", openbox=openbox)
+    if server.mode() != DESKTOP:
+        raise Failure(f"the server's desktop is {server.mode()}, not {DESKTOP}")
+    ref = Reference(ctx.build, ctx.work, ctx.build.sample,
+                    parked(["save start", f"click {pt(WORDS['MUSIC'])}", "save menu"]))
+    audio = os.path.join(ctx.work, "audio.raw")
+    for way in EXITS:
+        env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio} if way == EXITS[0] else {}
+        program = ctx.program(server, env=env)
+        program.wait_first_frame(T_START)
+        wait_for(lambda: server.mode() == SWITCHED, T_UI, "the display to switch to 1024x768")
+        window = program.window(T_UI)
+        wait_for(lambda: window_geometry(server, window) == (0, 0, 1024, 768, "IsViewable"),
+                 T_UI, lambda: f"the window to cover the screen from 0,0 "
+                               f"(it is at {window_geometry(server, window)})")
+        ctx.move(server, PARK)
+        ctx.wait_view(server, program, ref["start"], SCREEN, "the skin on the switched screen",
+                      ignore=TITLE)
+        if way == "exit spot":
+            ctx.click(server, WORDS["MUSIC"])
+            ctx.move(server, PARK)
+            ctx.wait_view(server, program, ref["menu"], VIEWER, "the MUSIC menu")
+            leave_by_exit_spot(ctx, server, program)
+            check_sound(audio)
+        else:
+            end_by(ctx, server, program, window, way, openbox)
+        wait_for(lambda: server.mode() == DESKTOP, T_UI,
+                 lambda: f"the desktop mode 1920x1080 after the {way} (xrandr: {server.mode()})")
+
+
+def end_by(ctx, server, program, window, way, openbox):
+    if way == "close command":
+        if openbox:
+            # The window manager's close command acts on the window that has the focus.
+            wait_for(lambda: server.xdotool("getwindowfocus").strip() == str(window), T_UI,
+                     "the window manager to give the program's window the keyboard focus")
+            server.xdotool("key", "alt+F4")
+        else:
+            server.xlib.delete_window(window)  # what a window manager would send
+        want = 0
+    elif way == "SIGSEGV":
+        program.proc.send_signal(signal.SIGSEGV)
+        want = -signal.SIGSEGV
+    else:
+        program.proc.send_signal(getattr(signal, way))
+        want = 0
+    code = program.wait_exit(T_UI, f"the {way}")
+    if code != want:
+        raise Failure(f"after the {way} the program ended with {code}, not {want}: "
+                      f"{program.log_tail()}")
+
+
+def check_sound(path):
+    """SDL's disk driver wrote what the program played: it must not be silence."""
+    samples = np.fromfile(path, dtype="<i2") if os.path.exists(path) else np.zeros(0)
+    peak = int(np.abs(samples.astype(np.int32)).max()) if samples.size else 0
+    if peak < 1000:
+        raise Failure(f"the music was silent: {samples.size / 88200:.1f} s written, peak {peak}")
+
+
+def case_mode_switch_bare(ctx):
+    mode_switch(ctx, openbox=False)
+
+
+def case_mode_switch_openbox(ctx):
+    mode_switch(ctx, openbox=True)
+
+
+def case_letterbox(ctx):
+    """A 1280x1024 screen that cannot switch: the picture is letterboxed (1280x960 with black
+    bars) and clicks land where things are drawn; the music sounds."""
+    server = ctx.server((1280, 1024))
+    ref = Reference(ctx.build, ctx.work, ctx.build.sample, parked(SAMPLE_ROAD))
+    audio = os.path.join(ctx.work, "audio.raw")
+    program = ctx.program(server, env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio})
+    program.wait_first_frame(T_START)
+    walk_sample_road(ctx, server, program, ref)
+    shot = server.xlib.screenshot()
+    if shot[:32].any() or shot[992:].any():
+        raise Failure("the bars above and below the 1280x960 picture are not black")
+    leave_by_exit_spot(ctx, server, program)
+    check_sound(audio)
+
+
+def keys_magazine(ctx, big):
+    """The sample's INFO page and music, an ASCII category of forty files (the list thumb has
+    room to move) and, when `big`, a HIRES category of 4000x3000 JPEGs."""
+    mag = os.path.join(ctx.work, "keys-MAG")
+    os.makedirs(os.path.join(mag, "HIRES"))
+    os.symlink(os.path.join(ctx.build.sample, "MAG", "MUSIC"), os.path.join(mag, "MUSIC"))
+    pictures = None
+    if big:
+        pictures = BigPictures(os.path.join(ctx.build.path, "display-cache"))
+        os.symlink(pictures.folder, os.path.join(mag, "HIRES", "Big"))
+    write_long_category(os.path.join(mag, "ASCII", "Long"), 40)
+    folder = make_magazine(ctx.build, os.path.join(ctx.work, "keys"), mag=mag)
+    return folder, pictures
+
+
+def case_held_key_pictures(ctx):
+    """Down held over 4000x3000 pictures steps on at the pace the program keeps, and stops
+    stepping when it is released."""
+    folder, pictures = keys_magazine(ctx, big=True)
+    ref = Reference(ctx.build, ctx.work, folder,
+                    [f"move {pt(WORDS['MUSIC'])}", "save lit"] + parked(["save unlit"]))
+    server = ctx.server((1024, 768))
+    server.run("xset", "r", "rate", "250", "50")  # a fast keyboard: repeats pile up quickly
+    program = ctx.program(server, os.path.join(folder, "quartzwell"))
+    program.wait_first_frame(T_START)
+    ctx.click(server, WORDS["HIRES"])
+    ctx.click(server, category_row(0))
+    ctx.click(server, file_line(0))
+    ctx.move(server, PARK)
+    shown = lambda: pictures.index(ctx.view(server))
+    wait_for(lambda: shown() == 0, T_UI, "the first big picture in the box")
+
+    steps = Steps(pictures.count)
+    server.xdotool("keydown", "Down")
+    try:
+        wait_for(lambda: steps.see(shown()) >= 6, T_UI,
+                 "a held Down to step through six pictures")
+        at_release = steps.see(shown())
+    finally:
+        server.xdotool("keyup", "Down")
+    # Events are handled in order: once the pointer's move has lit the word, every key event
+    # sent before it has been handled.
+    markers = [(WORDS["MUSIC"], "lit"), (PARK, "unlit"), (WORDS["MUSIC"], "lit")]
+    seen = []
+    for point, look in markers:
+        ctx.move(server, point)
+
+        def marked():
+            view = ctx.view(server)
+            steps.see(pictures.index(view))
+            return differing(view, ref[look], (341, 160, 409, 173)) == 0
+        wait_for(marked, T_UI, f"the MUSIC word to be {look} under the pointer")
+        seen.append(steps.count)
+    after = steps.count - at_release
+    ctx.note(f"{at_release} steps while Down was held, {after} after its release")
+    if after > 2 or seen[-1] != seen[0]:
+        raise Failure(f"the pictures kept stepping after Down was released: {after} steps "
+                      f"after the release ({seen[0] - at_release} before the first marker)")
+    leave_by_exit_spot(ctx, server, program)
+
+
+class Steps:
+    """Counts forward steps through a ring of pictures from the indexes seen on the screen."""
+
+    def __init__(self, ring):
+        self.ring, self.last, self.count = ring, None, 0
+
+    def see(self, index):
+        if index is not None:
+            if self.last is not None:
+                self.count += (index - self.last) % self.ring
+            self.last = index
+        return self.count
+
+
+def thumb_drag(ctx, server, program, ref_view, rect, thumb, what, button):
+    """A drag of a thumb with `button`, released off the thumb: the drag moves what the thumb
+    scrolls, and ends with the release."""
+    x, y = thumb
+    server.xdotool("mousemove", x, y, "mousedown", button)
+    try:
+        for ty in range(y + 10, y + 110, 10):
+            server.xdotool("mousemove", x, ty)
+        wait_for(lambda: differing(ctx.view(server), ref_view, rect) > 0, T_UI,
+                 f"a button-{button} drag of the {what} thumb to scroll")
+        server.xdotool("mousemove", x - 150, y + 100)
+        before = settled(ctx, server, rect)
+    finally:
+        server.xdotool("mouseup", button)
+    # If the drag outlived the release, the thumb would follow these moves.
+    for point in ((x - 150, y + 250), WORDS["MUSIC"], PARK):
+        ctx.move(server, point)
+        shot = ctx.view(server)
+        if differing(shot, before, rect):
+            raise Failure(f"the {what} moved after the button-{button} drag was released off "
+                          f"its thumb (pointer at {point})")
+    ctx.wait_view(server, program, before, rect, f"the {what} to stay where the drag left it")
+
+
+def settled(ctx, server, rect):
+    """The screen's rect once two looks in a row agree."""
+    state = {"last": None}
+
+    def same():
+        now = region(ctx.view(server), rect).copy()
+        stable = state["last"] is not None and np.array_equal(now, state["last"])
+        state["last"] = now
+        return stable
+    wait_for(same, T_UI, "the screen to settle")
+    return ctx.view(server)
+
+
+def case_thumb_drags(ctx):
+    """Right- and middle-button drags of the page thumb and the list thumb end on release."""
+    folder, _ = keys_magazine(ctx, big=False)
+    ref = Reference(ctx.build, ctx.work, folder, parked(
+        ["save start", f"click {pt(WORDS['ASCII'])}", f"click {pt(category_row(0))}",
+         "save list"]))
+    server = ctx.server((1024, 768))
+    for button in (3, 2):
+        program = ctx.program(server, os.path.join(folder, "quartzwell"))
+        program.wait_first_frame(T_START)
+        ctx.move(server, PARK)
+        ctx.wait_view(server, program, ref["start"], VIEWER, "the INFO page")
+        thumb_drag(ctx, server, program, ref["start"], VIEWER, (856, 191), "page", button)
+        ctx.click(server, WORDS["ASCII"])
+        ctx.click(server, category_row(0))
+        ctx.move(server, PARK)
+        ctx.wait_view(server, program, ref["list"], LIST, "the Long category's file list")
+        thumb_drag(ctx, server, program, ref["list"], LIST, (996, 195), "file list", button)
+        leave_by_exit_spot(ctx, server, program)
+
+
+def case_keypad(ctx):
+    """Keypad keys follow NumLock: with it off, keypad 3 and 9 page and keypad 2 scrolls; with
+    it on they are digits, and their release still ends an arrow-key scroll."""
+    ref = Reference(ctx.build, ctx.work, ctx.build.sample,
+                    parked(["save start", "key 34", "save down", "key 33", "save up",
+                            f"move {pt(WORDS['MUSIC'])}", "save lit"]))
+    server = ctx.server((1024, 768))
+    program = ctx.program(server)
+    program.wait_first_frame(T_START)
+    x = server.xlib
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["start"], VIEWER, "the INFO page")
+
+    x.set_numlock(False)
+    x.tap(x.keycode("KP_Next"))
+    ctx.wait_view(server, program, ref["down"], VIEWER, "keypad 3 (NumLock off) to page down")
+    x.tap(x.keycode("KP_Prior"))
+    ctx.wait_view(server, program, ref["up"], VIEWER, "keypad 9 (NumLock off) to page up")
+    server.run("xset", "r", "off")  # one press per hold: a repeat would restart the scroll
+    held_scroll_stops(ctx, server, program, ref, x.keycode("KP_Down"), None,
+                      "keypad 2 held with NumLock off")
+
+    x.set_numlock(True)
+    x.tap(x.keycode("KP_Next"))
+    markers(ctx, server, program, ref, "keypad 3 with NumLock on (a digit, not Page Down)")
+    held_scroll_stops(ctx, server, program, ref, x.keycode("Down"), x.keycode("KP_Begin"),
+                      "the release of keypad 5 (NumLock on) during an arrow scroll")
+    x.set_numlock(False)
+    leave_by_exit_spot(ctx, server, program)
+
+
+def markers(ctx, server, program, ref, what):
+    """Moves the pointer on and off a word until each change shows; the page must not move
+    meanwhile. Events are handled in order, so what came before the first has been handled."""
+    page = None
+    for point, look in ((WORDS["MUSIC"], "lit"), (PARK, "start"), (WORDS["MUSIC"], "lit")):
+        ctx.move(server, point)
+        ctx.wait_view(server, program, ref[look], (341, 160, 409, 173),
+                      f"the MUSIC word to answer the pointer after {what}")
+        now = region(ctx.view(server), VIEWER).copy()
+        if page is not None and not np.array_equal(now, page):
+            raise Failure(f"the page moved after {what}")
+        page = now
+    ctx.move(server, PARK)
+    return page
+
+
+def held_scroll_stops(ctx, server, program, ref, hold, tap, what):
+    """Holds `hold` until the page scrolls, then releases `tap` (or `hold` itself when tap is
+    None); the scroll must stop there."""
+    x = server.xlib
+    before = region(ctx.view(server), VIEWER).copy()
+    x.key(hold, True)
+    try:
+        wait_for(lambda: not np.array_equal(region(ctx.view(server), VIEWER), before), T_UI,
+                 f"the page to scroll ({what})")
+        if tap is None:
+            x.key(hold, False)
+        else:
+            x.tap(tap)
+        markers(ctx, server, program, ref, what)
+    finally:
+        x.key(hold, False)
+    # Back to the top for the next check.
+    for _ in range(20):
+        x.tap(x.keycode("Prior"))
+    ctx.wait_view(server, program, ref["up"], VIEWER, "Page Up to bring the page to its top")
+
+
+# --- random input -------------------------------------------------------------------------
+
+def random_run(ctx, folder, kind, openbox, label):
+    seconds = float(os.environ.get("QW_DISPLAY_RANDOM_SECONDS", "90"))
+    seed = int(os.environ.get("QW_DISPLAY_SEED", random.randrange(1 << 30)))
+    ref = Reference(ctx.build, ctx.work, folder, parked(["save start"]) + [
+        f"move {pt(EXIT_SPOT)}", "save exitlit", f"move {pt(PARK)}", "click 57 640", "box",
+        "save about"])
+    try:
+        server = ctx.server(kind, openbox=openbox)
+    except Skip as e:
+        ctx.note(f"no Xorg here ({e}); the run goes on Xvfb, without a mode switch")
+        kind, server = (1024, 768), ctx.server((1024, 768))
+    ctx.note(f"{seconds:.0f} s of random input over the {label} magazine, seed {seed} "
+             f"(QW_DISPLAY_SEED={seed} replays it)")
+    program = ctx.program(server, os.path.join(folder, "quartzwell"))
+    program.wait_first_frame(T_START)
+    if kind == "xorg":
+        wait_for(lambda: server.mode() == SWITCHED, T_UI, "the display to switch to 1024x768")
+    rng = random.Random(seed)
+    end = time.monotonic() + seconds
+    actions = 0
+    while time.monotonic() < end:
+        batch = random_batch(rng)
+        actions += sum(1 for a in batch if a in ("mousemove", "click", "key", "mousedown"))
+        server.xdotool(*batch, timeout=120)
+        program.check_alive(f"during random input (seed {seed})")
+    server.xdotool("mouseup", 1, "mouseup", 2, "mouseup", 3, check=False)
+    ctx.note(f"{actions} inputs sent")
+    close_and_exit(ctx, server, program, ref)
+    if kind == "xorg":
+        wait_for(lambda: server.mode() == DESKTOP, T_UI, "the desktop mode after the exit")
+
+
+RANDOM_KEYS = ["Up", "Down", "Up", "Down", "Prior", "Next", "Home", "End", "Left", "Right",
+               "space", "Return", "Escape", "Tab", "BackSpace", "a", "q", "z", "1", "F5",
+               "KP_Up", "KP_Down", "KP_Next", "KP_Prior", "KP_5", "Num_Lock", "Menu",
+               "Insert", "Delete", "comma", "slash"]
+# Points where the magazine reacts: words, menu rows, file lines, thumbs, player buttons, the
+# picture box, the about spot.
+HOT = ([WORDS[w] for w in WORDS] + [category_row(i) for i in range(5)] +
+       [file_line(i) for i in range(13)] + [(856, 190), (996, 195), (512, 388), (57, 640)] +
+       [(507 + 25 * i, 726) for i in range(6)] + [(629, 726)])
+
+
+def random_point(rng):
+    if rng.random() < 0.6:
+        x, y = rng.choice(HOT)
+        x, y = x + rng.randint(-4, 4), y + rng.randint(-3, 3)
+    else:
+        x, y = rng.randrange(1024), rng.randrange(768)
+    if 210 <= x <= 285 and 685 <= y <= 735:  # the exit spot ends the run: only at the end
+        y -= 60
+    return x, y
+
+
+def random_batch(rng, size=25):
+    """One xdotool command line of random input: moves, clicks with every button, drags,
+    wheel notches, key taps and holds."""
+    out = []
+    for _ in range(size):
+        r = rng.random()
+        x, y = random_point(rng)
+        if r < 0.25:
+            out += ["mousemove", x, y]
+        elif r < 0.50:
+            out += ["mousemove", x, y, "click", rng.choice([1, 1, 1, 2, 3, 8, 9])]
+        elif r < 0.60:
+            button = rng.choice([1, 1, 2, 3])
+            out += ["mousemove", x, y, "mousedown", button]
+            for _ in range(rng.randint(1, 6)):
+                x, y = random_point(rng)
+                out += ["mousemove", x, y, "sleep", "0.02"]
+            out += ["mouseup", button]
+        elif r < 0.70:
+            out += ["mousemove", x, y, "click", "--repeat", rng.randint(1, 5), rng.choice([4, 5])]
+        elif r < 0.92:
+            out += ["key", rng.choice(RANDOM_KEYS)]
+        else:
+            key = rng.choice(["Up", "Down", "KP_Down", "Next"])
+            out += ["keydown", key, "sleep", f"{rng.uniform(0.1, 1.0):.2f}", "keyup", key]
+        out += ["sleep", f"{rng.uniform(0.0, 0.08):.3f}"]
+    return [str(a) for a in out]
+
+
+CAPTION_BAR = np.array([0x0A, 0x24, 0x6A], np.uint8)
+
+
+def close_and_exit(ctx, server, program, ref):
+    """Closes whatever the random input left open (message boxes, the about box, the
+    full-screen view), then leaves by the exit spot: the program must answer all along."""
+    corners = [(0, 0, 160, 140), (880, 620, 1024, 768)]
+    about = ref.boxes[0]
+    deadline = time.monotonic() + 4 * T_UI
+    while time.monotonic() < deadline:
+        program.check_alive("while closing what the random input opened")
+        view = ctx.view(server)
+        if np.all(view == CAPTION_BAR, axis=2).sum(axis=1).max() >= 60:
+            server.xdotool("key", "Return")  # a message box
+        elif about and differing(view, ref["about"], (about[0], about[1], about[0] + about[2],
+                                                      about[1] + about[3])) == 0:
+            ctx.click(server, (about[0] + about[2] // 2, about[1] + about[3] // 2))
+        elif any(differing(view, ref["start"], c) for c in corners):
+            ctx.click(server, PARK)  # the full-screen view
+        else:
+            ctx.move(server, EXIT_SPOT)
+            lit = (219, 698, 278, 727)  # above row 698 the page viewer covers the spot
+            ctx.wait_view(server, program, ref["exitlit"], lit,
+                          "the exit spot to light under the pointer")
+            leave_by_exit_spot(ctx, server, program)
+            return
+        wait_for(lambda: not np.array_equal(ctx.view(server), view), T_UI,
+                 "the screen to answer the key or click that closes what is open")
+    raise Failure("the random input left something open that would not close")
+
+
+def case_random_sample(ctx):
+    """Random input over the sample magazine, on a switching display with a window manager."""
+    folder = make_magazine(ctx.build, os.path.join(ctx.work, "sample"))
+    random_run(ctx, folder, "xorg", True, "sample")
+
+
+def case_random_hostile(ctx):
+    """Random input over a magazine of damaged, empty, mislabelled and oddly named files, on a
+    switching display without a window manager."""
+    mag = os.path.join(ctx.work, "hostile")
+    here = os.path.dirname(os.path.abspath(__file__))
+    corpus = os.environ.get("QW_CORPUS_DIR",
+                            os.path.join(here, "..", "..", "..", "shared", "corpus"))
+    env = dict(os.environ, TMPDIR=ctx.work)
+    done = subprocess.run([ctx.build.hostile_exe, mag, "20000", corpus], env=env,
+                          capture_output=True, text=True, timeout=600)
+    if done.returncode != 0:
+        raise Failure(f"the hostile magazine could not be written: {done.stderr.strip()}")
+    for line in done.stdout.splitlines():
+        ctx.note(line)
+    shutil.copy2(ctx.build.exe, os.path.join(mag, "quartzwell"))
+    random_run(ctx, mag, "xorg", False, "hostile")
+
+
+CASES = {
+    "no-sound-device": case_no_sound_device,
+    "info-page-broken": case_info_page_broken,
+    "mode-switch-bare": case_mode_switch_bare,
+    "mode-switch-openbox": case_mode_switch_openbox,
+    "letterbox": case_letterbox,
+    "held-key-pictures": case_held_key_pictures,
+    "thumb-drags": case_thumb_drags,
+    "keypad": case_keypad,
+    "random-sample": case_random_sample,
+    "random-hostile": case_random_hostile,
+}
+
+
+def run_case(build, name):
+    work = tempfile.mkdtemp(prefix=f"qw-display-{name}-")
+    ctx = Context(build, name, work)
+    started = time.monotonic()
+    try:
+        CASES[name](ctx)
+        verdict = "PASS"
+    except Skip as e:
+        verdict = "SKIP"
+        ctx.note(str(e))
+    except Failure as e:
+        verdict = "FAIL"
+        ctx.note(f"{e}")
+        ctx.note(f"evidence: {ctx.keep_evidence()}")
+    except Exception:
+        verdict = "FAIL"
+        ctx.note(traceback.format_exc())
+        ctx.note(f"evidence: {ctx.keep_evidence()}")
+    finally:
+        ctx.cleanup()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{verdict} {name} ({time.monotonic() - started:.1f} s)", flush=True)
+    return verdict
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit(__doc__)
+    build = Build(sys.argv[1])
+    names = sys.argv[2:] or list(CASES)
+    unknown = [n for n in names if n not in CASES]
+    if unknown:
+        raise SystemExit(f"unknown cases: {unknown}; known: {list(CASES)}")
+    verdicts = [run_case(build, n) for n in names]
+    if "FAIL" in verdicts:
+        return 1
+    return 77 if all(v == "SKIP" for v in verdicts) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
