@@ -191,25 +191,15 @@ def leave_by_exit_spot(ctx, server, program):
         raise Failure(f"the exit spot ended the program with code {code}: {program.log_tail()}")
 
 
-def visible_area(server):
-    """The part of the root window the monitor shows: (left, top, width, height)."""
-    w, h = server.xlib.root_size()
-    try:
-        mw, mh, mx, my = server.mode()
-        return mx, my, mw, mh
-    except Failure:
-        return 0, 0, w, h
-
-
 def check_box_shown(ctx, server, program, template, text):
-    """The start-up box is on the screen, pixel for pixel, centred on what the person sees."""
+    """The start-up box is on the screen, pixel for pixel, centred on what the person sees:
+    the program's screen, which covers the display (scaled to fit where the display is larger
+    and has not switched yet)."""
     state = {}
 
     def found():
         program.check_alive(f"while the '{text}' box should be up")
-        shot = server.xlib.screenshot()
-        ctx.last["screen"] = shot
-        state["at"] = find_box(shot, template)
+        state["at"] = find_box(ctx.view(server), template)
         return state["at"] is not None
     ctx.last["expected"] = template
     try:
@@ -219,10 +209,9 @@ def check_box_shown(ctx, server, program, template, text):
         raise Failure(f"{e}; the program's mapped windows: {mapped.split() or 'none'}")
     left, top = state["at"]
     h, w = template.shape[:2]
-    vx, vy, vw, vh = visible_area(server)
-    if abs(2 * left + w - (2 * vx + vw)) > 2 or abs(2 * top + h - (2 * vy + vh)) > 2:
-        raise Failure(f"the '{text}' box ({w}x{h}) lies at {left},{top}: not centred on the "
-                      f"{vw}x{vh} screen the person sees at {vx},{vy}")
+    if abs(2 * left + w - 1024) > 2 or abs(2 * top + h - 768) > 2:
+        raise Failure(f"the '{text}' box ({w}x{h}) lies at {left},{top} of the program's "
+                      f"screen: not centred on it")
     return left, top
 
 
@@ -419,13 +408,15 @@ def case_held_key_pictures(ctx):
     wait_for(lambda: shown() == 0, T_UI, "the first big picture in the box")
 
     steps = Steps(pictures.count)
-    server.xdotool("keydown", "Down")
+    # Pressed and released in this process: the release follows the last look at once.
+    down = server.xlib.keycode("Down")
+    server.xlib.key(down, True)
     try:
-        wait_for(lambda: steps.see(shown()) >= 6, T_UI,
-                 "a held Down to step through six pictures")
+        wait_for(lambda: steps.see(shown()) >= 10, T_UI,
+                 "a held Down to step through ten pictures")
         at_release = steps.see(shown())
     finally:
-        server.xdotool("keyup", "Down")
+        server.xlib.key(down, False)
     # Events are handled in order: once the pointer's move has lit the word, every key event
     # sent before it has been handled.
     markers = [(WORDS["MUSIC"], "lit"), (PARK, "unlit"), (WORDS["MUSIC"], "lit")]
@@ -441,7 +432,9 @@ def case_held_key_pictures(ctx):
         seen.append(steps.count)
     after = steps.count - at_release
     ctx.note(f"{at_release} steps while Down was held, {after} after its release")
-    if after > 2 or seen[-1] != seen[0]:
+    # At most the step under way when the key was let go, and those that the last look
+    # before the release was too early to see.
+    if after > 3 or seen[-1] != seen[0]:
         raise Failure(f"the pictures kept stepping after Down was released: {after} steps "
                       f"after the release ({seen[0] - at_release} before the first marker)")
     leave_by_exit_spot(ctx, server, program)
@@ -523,8 +516,8 @@ def case_keypad(ctx):
     """Keypad keys follow NumLock: with it off, keypad 3 and 9 page and keypad 2 scrolls; with
     it on they are digits, and their release still ends an arrow-key scroll."""
     ref = Reference(ctx.build, ctx.work, ctx.build.sample,
-                    parked(["save start", "key 34", "save down", "key 33", "save up",
-                            f"move {pt(WORDS['MUSIC'])}", "save lit"]))
+                    parked(["save start", "key 34", "save down", "key 33", "save up"]) +
+                    [f"move {pt(WORDS['MUSIC'])}", "save lit"])
     server = ctx.server((1024, 768))
     program = ctx.program(server)
     program.wait_first_frame(T_START)
