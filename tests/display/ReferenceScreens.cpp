@@ -4,10 +4,12 @@
 //
 //   qw_display_reference FOLDER [--no-sound] < commands
 //
-// Commands, one a line: "move X Y", "click X Y" (left button), "key VK" (press and release,
-// Windows virtual-key code), "advance MS" (the virtual clock), "save FILE.png" (the screen as
-// presented), "box" (prints "box LEFT TOP WIDTH HEIGHT" of the innermost open modal window, or
-// "box none"). Exits 0 once the input ends and the magazine has closed.
+// Commands, one a line: "move X Y", "click X Y" (left button), "down B" and "up B" (press or
+// release button B where the pointer is: 1 left, 2 middle, 3 right, as X numbers them), "key VK"
+// (press and release, Windows virtual-key code), "advance MS" (the virtual clock), "save
+// FILE.png" (the screen as presented), "box" (prints "box LEFT TOP WIDTH HEIGHT" of the
+// innermost open modal window, or "box none"). Exits 0 once the input ends and the magazine has
+// closed.
 #include "app/Form1.h"
 #include "app/Program.h"
 #include "support/Session.h"
@@ -47,6 +49,13 @@ int main(int argc, char** argv) {
             hp.MoveMouse(a, b);
         } else if (verb == "click" && in >> a >> b) {
             hp.Click(a, b);
+        } else if ((verb == "down" || verb == "up") && in >> a && a >= 1 && a <= 3) {
+            const MouseButton button[] = {MouseButton::Left, MouseButton::Middle,
+                                          MouseButton::Right};
+            if (verb == "down")
+                hp.Press(button[a - 1]);
+            else
+                hp.Release(button[a - 1]);
         } else if (verb == "key" && in >> a) {
             hp.KeyDown(a);
             hp.KeyUp(a);

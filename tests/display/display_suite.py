@@ -31,7 +31,8 @@ import traceback
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from magazine import (EXIT_SPOT, LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build, Program,  # noqa: E402
+from magazine import (EXIT_SPOT, HOVER, LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build,  # noqa: E402
+                      Program,
                       Reference, category_row, differing, file_line, find_box, make_magazine,
                       region, save_png)
 from pictures import BigPictures, write_long_category  # noqa: E402
@@ -102,7 +103,7 @@ class Context:
         left, top, dw, dh = letterbox(w, h)
         return (left + (2 * point[0] + 1) * dw // 2048, top + (2 * point[1] + 1) * dh // 1536)
 
-    def wait_view(self, server, program, expected, rect, what, ignore=None, timeout=T_UI):
+    def wait_view(self, server, program, expected, rect, what, ignore=(), timeout=T_UI):
         """Waits until rect of the program's screen is pixel for pixel the expected one."""
         self.last["expected"] = expected
         state = {}
@@ -167,11 +168,18 @@ SAMPLE_ROAD = ["save start", f"click {pt(WORDS['MUSIC'])}", "save menu",
                "save title"]
 
 
+def after_start_up_box(ctx, server, program, ref, text):
+    """Waits for the skin once the start-up box has been closed. Only then does the pointer
+    move: during the display mode switch SDL puts the pointer back where it last saw it."""
+    ctx.wait_view(server, program, ref["start"], SCREEN,
+                  f"the skin after Enter closed the '{text}' box", ignore=[TITLE] + HOVER)
+
+
 def walk_sample_road(ctx, server, program, ref):
     """Opens the MUSIC menu, a category's file list and a track, checking each on the screen."""
     ctx.move(server, PARK)
     ctx.wait_view(server, program, ref["start"], SCREEN, "the skin with the INFO page",
-                  ignore=TITLE)
+                  ignore=[TITLE])
     ctx.click(server, WORDS["MUSIC"])
     ctx.move(server, PARK)
     ctx.wait_view(server, program, ref["menu"], VIEWER, "the MUSIC menu after a click on MUSIC")
@@ -233,9 +241,9 @@ def start_up_box_road(ctx, server, folder, text, env, no_sound):
     program.wait_first_frame(T_START)
     check_box_shown(ctx, server, program, template, text)
     server.xdotool("key", "Return")
+    after_start_up_box(ctx, server, program, ref, text)
     ctx.move(server, PARK)
-    ctx.wait_view(server, program, ref["start"], SCREEN,
-                  f"the skin after Enter closed the '{text}' box", ignore=TITLE)
+    ctx.wait_view(server, program, ref["start"], SCREEN, "the skin", ignore=[TITLE])
     ctx.click(server, WORDS["MUSIC"])
     ctx.move(server, PARK)
     ctx.wait_view(server, program, ref["menu"], VIEWER, "the MUSIC menu after a click on MUSIC")
@@ -265,6 +273,7 @@ def case_no_sound_device(ctx):
         program.wait_first_frame(T_START)
         check_box_shown(ctx, server, program, template, "BASS Init Error")
         server.xdotool("key", "Return")
+        after_start_up_box(ctx, server, program, ref, "BASS Init Error")
         walk_sample_road(ctx, server, program, ref)
         leave_by_exit_spot(ctx, server, program)
         if kind == "xorg":
@@ -308,7 +317,7 @@ def mode_switch(ctx, openbox):
                                f"(it is at {window_geometry(server, window)})")
         ctx.move(server, PARK)
         ctx.wait_view(server, program, ref["start"], SCREEN, "the skin on the switched screen",
-                      ignore=TITLE)
+                      ignore=[TITLE])
         if way == "exit spot":
             ctx.click(server, WORDS["MUSIC"])
             ctx.move(server, PARK)
@@ -394,49 +403,39 @@ def case_held_key_pictures(ctx):
     """Down held over 4000x3000 pictures steps on at the pace the program keeps, and stops
     stepping when it is released."""
     folder, pictures = keys_magazine(ctx, big=True)
-    ref = Reference(ctx.build, ctx.work, folder,
-                    [f"move {pt(WORDS['MUSIC'])}", "save lit"] + parked(["save unlit"]))
+    ref = Reference(ctx.build, ctx.work, folder, MARKER_COMMANDS)
     server = ctx.server((1024, 768))
-    server.run("xset", "r", "rate", "250", "50")  # a fast keyboard: repeats pile up quickly
+    server.run("xset", "r", "rate", "250", "100")  # a fast keyboard: repeats pile up quickly
     program = ctx.program(server, os.path.join(folder, "quartzwell"))
     program.wait_first_frame(T_START)
     ctx.click(server, WORDS["HIRES"])
     ctx.click(server, category_row(0))
     ctx.click(server, file_line(0))
     ctx.move(server, PARK)
-    shown = lambda: pictures.index(ctx.view(server))
+    # A few pixels in the middle of the box tell which picture it shows; so small a look
+    # takes a millisecond, and the release below follows it at once.
+    shown = lambda: pictures.index(server.xlib.grab(496, 372, 32, 24))
     wait_for(lambda: shown() == 0, T_UI, "the first big picture in the box")
 
     steps = Steps(pictures.count)
-    # Pressed and released in this process: the release follows the last look at once.
     down = server.xlib.keycode("Down")
     server.xlib.key(down, True)
     try:
-        wait_for(lambda: steps.see(shown()) >= 10, T_UI,
-                 "a held Down to step through ten pictures")
+        wait_for(lambda: steps.see(shown()) >= 20, T_UI,
+                 "a held Down to step through twenty pictures")
         at_release = steps.see(shown())
     finally:
         server.xlib.key(down, False)
-    # Events are handled in order: once the pointer's move has lit the word, every key event
-    # sent before it has been handled.
-    markers = [(WORDS["MUSIC"], "lit"), (PARK, "unlit"), (WORDS["MUSIC"], "lit")]
-    seen = []
-    for point, look in markers:
-        ctx.move(server, point)
-
-        def marked():
-            view = ctx.view(server)
-            steps.see(pictures.index(view))
-            return differing(view, ref[look], (341, 160, 409, 173)) == 0
-        wait_for(marked, T_UI, f"the MUSIC word to be {look} under the pointer")
-        seen.append(steps.count)
-    after = steps.count - at_release
+    counts = []
+    markers(ctx, server, program, ref, "the release of Down",
+            watch=lambda view: steps.see(shown()),
+            check=lambda view: counts.append(steps.count))
+    after = counts[0] - at_release
     ctx.note(f"{at_release} steps while Down was held, {after} after its release")
-    # At most the step under way when the key was let go, and those that the last look
-    # before the release was too early to see.
-    if after > 3 or seen[-1] != seen[0]:
+    # At most the step under way when the key was let go and one handed out before it.
+    if after > 3 or counts[-1] != counts[0]:
         raise Failure(f"the pictures kept stepping after Down was released: {after} steps "
-                      f"after the release ({seen[0] - at_release} before the first marker)")
+                      f"before the first marker, {counts[-1] - counts[0]} after it")
     leave_by_exit_spot(ctx, server, program)
 
 
@@ -454,61 +453,60 @@ class Steps:
         return self.count
 
 
-def thumb_drag(ctx, server, program, ref_view, rect, thumb, what, button):
-    """A drag of a thumb with `button`, released off the thumb: the drag moves what the thumb
-    scrolls, and ends with the release."""
+def drag_moves(thumb):
+    """The pointer's road in a thumb drag: down the groove, then off to the left."""
     x, y = thumb
-    server.xdotool("mousemove", x, y, "mousedown", button)
+    return [(x, ty) for ty in range(y + 10, y + 110, 10)] + [(x - 150, y + 100)]
+
+
+def drag_reference(thumb, button, before):
+    """Reference commands: `before`, then the drag with the button still held."""
+    return (before + [f"move {pt(thumb)}", f"down {button}"] +
+            [f"move {pt(p)}" for p in drag_moves(thumb)] + ["advance 200", "save dragged"])
+
+
+def thumb_drag(ctx, server, program, ref, dragged, rect, thumb, what, button):
+    """A drag of a thumb with `button`, released off the thumb: the drag scrolls what the thumb
+    scrolls, exactly as the program composes it, and ends with the release."""
+    server.xdotool("mousemove", *thumb, "mousedown", button)
     try:
-        for ty in range(y + 10, y + 110, 10):
-            server.xdotool("mousemove", x, ty)
-        wait_for(lambda: differing(ctx.view(server), ref_view, rect) > 0, T_UI,
-                 f"a button-{button} drag of the {what} thumb to scroll")
-        server.xdotool("mousemove", x - 150, y + 100)
-        before = settled(ctx, server, rect)
+        for point in drag_moves(thumb):
+            server.xdotool("mousemove", *point)
+        ctx.wait_view(server, program, dragged, rect,
+                      f"a button-{button} drag of the {what} thumb to scroll")
     finally:
         server.xdotool("mouseup", button)
-    # If the drag outlived the release, the thumb would follow these moves.
-    for point in ((x - 150, y + 250), WORDS["MUSIC"], PARK):
-        ctx.move(server, point)
-        shot = ctx.view(server)
-        if differing(shot, before, rect):
+
+    # Were the drag to outlive the release, the thumb would follow the markers' moves.
+    def stayed(view):
+        if differing(view, dragged, rect):
             raise Failure(f"the {what} moved after the button-{button} drag was released off "
-                          f"its thumb (pointer at {point})")
-    ctx.wait_view(server, program, before, rect, f"the {what} to stay where the drag left it")
-
-
-def settled(ctx, server, rect):
-    """The screen's rect once two looks in a row agree."""
-    state = {"last": None}
-
-    def same():
-        now = region(ctx.view(server), rect).copy()
-        stable = state["last"] is not None and np.array_equal(now, state["last"])
-        state["last"] = now
-        return stable
-    wait_for(same, T_UI, "the screen to settle")
-    return ctx.view(server)
+                          f"its thumb")
+    markers(ctx, server, program, ref, f"the {what} drag", check=stayed)
 
 
 def case_thumb_drags(ctx):
     """Right- and middle-button drags of the page thumb and the list thumb end on release."""
     folder, _ = keys_magazine(ctx, big=False)
-    ref = Reference(ctx.build, ctx.work, folder, parked(
-        ["save start", f"click {pt(WORDS['ASCII'])}", f"click {pt(category_row(0))}",
-         "save list"]))
+    page_thumb, list_thumb = (856, 191), (996, 195)
+    open_long = [f"click {pt(WORDS['ASCII'])}", f"click {pt(category_row(0))}"]
     server = ctx.server((1024, 768))
     for button in (3, 2):
+        page = Reference(ctx.build, ctx.work, folder,
+                         MARKER_COMMANDS + drag_reference(page_thumb, button, []))
+        files = Reference(ctx.build, ctx.work, folder, parked(open_long + ["save list"]) +
+                          drag_reference(list_thumb, button, []))
         program = ctx.program(server, os.path.join(folder, "quartzwell"))
         program.wait_first_frame(T_START)
         ctx.move(server, PARK)
-        ctx.wait_view(server, program, ref["start"], VIEWER, "the INFO page")
-        thumb_drag(ctx, server, program, ref["start"], VIEWER, (856, 191), "page", button)
+        thumb_drag(ctx, server, program, page, page["dragged"], VIEWER, page_thumb, "page",
+                   button)
         ctx.click(server, WORDS["ASCII"])
         ctx.click(server, category_row(0))
         ctx.move(server, PARK)
-        ctx.wait_view(server, program, ref["list"], LIST, "the Long category's file list")
-        thumb_drag(ctx, server, program, ref["list"], LIST, (996, 195), "file list", button)
+        ctx.wait_view(server, program, files["list"], LIST, "the Long category's file list")
+        thumb_drag(ctx, server, program, page, files["dragged"], LIST, list_thumb,
+                   "file list", button)
         leave_by_exit_spot(ctx, server, program)
 
 
@@ -517,7 +515,7 @@ def case_keypad(ctx):
     it on they are digits, and their release still ends an arrow-key scroll."""
     ref = Reference(ctx.build, ctx.work, ctx.build.sample,
                     parked(["save start", "key 34", "save down", "key 33", "save up"]) +
-                    [f"move {pt(WORDS['MUSIC'])}", "save lit"])
+                    MARKER_COMMANDS)
     server = ctx.server((1024, 768))
     program = ctx.program(server)
     program.wait_first_frame(T_START)
@@ -536,27 +534,46 @@ def case_keypad(ctx):
 
     x.set_numlock(True)
     x.tap(x.keycode("KP_Next"))
-    markers(ctx, server, program, ref, "keypad 3 with NumLock on (a digit, not Page Down)")
+    page_stays(ctx, server, program, ref, "keypad 3 with NumLock on (a digit, not Page Down)")
     held_scroll_stops(ctx, server, program, ref, x.keycode("Down"), x.keycode("KP_Begin"),
                       "the release of keypad 5 (NumLock on) during an arrow scroll")
     x.set_numlock(False)
     leave_by_exit_spot(ctx, server, program)
 
 
-def markers(ctx, server, program, ref, what):
-    """Moves the pointer on and off a word until each change shows; the page must not move
-    meanwhile. Events are handled in order, so what came before the first has been handled."""
-    page = None
-    for point, look in ((WORDS["MUSIC"], "lit"), (PARK, "start"), (WORDS["MUSIC"], "lit")):
+# Reference commands that save the menu words as each marker leaves them.
+MARKER_COMMANDS = [f"move {pt(WORDS['MUSIC'])}", "save lit-MUSIC", f"move {pt(WORDS['INFO'])}",
+                   "save lit-INFO", f"move {pt(PARK)}", "save unlit"]
+WORDS_ROW = (278, 160, 531, 173)
+
+
+def markers(ctx, server, program, ref, what, watch=None, check=None):
+    """Moves the pointer onto MUSIC, off the words and onto INFO, waiting each time until the
+    words show it. Events are handled in order, so by then everything sent before has been
+    handled. watch(view) runs at every look, check(view) once each marker shows."""
+    for point, look in ((WORDS["MUSIC"], "lit-MUSIC"), (PARK, "unlit"),
+                        (WORDS["INFO"], "lit-INFO")):
         ctx.move(server, point)
-        ctx.wait_view(server, program, ref[look], (341, 160, 409, 173),
-                      f"the MUSIC word to answer the pointer after {what}")
-        now = region(ctx.view(server), VIEWER).copy()
-        if page is not None and not np.array_equal(now, page):
-            raise Failure(f"the page moved after {what}")
-        page = now
+
+        def shown():
+            view = ctx.view(server)
+            if watch:
+                watch(view)
+            return differing(view, ref[look], WORDS_ROW) == 0
+        wait_for(shown, T_UI, f"the menu words to answer the pointer after {what}")
+        if check:
+            check(ctx.view(server))
     ctx.move(server, PARK)
-    return page
+
+
+def page_stays(ctx, server, program, ref, what):
+    """The page does not move from where it is while the markers go by."""
+    page = region(ctx.view(server), VIEWER).copy()
+
+    def same(view):
+        if not np.array_equal(region(view, VIEWER), page):
+            raise Failure(f"the page moved after {what}")
+    markers(ctx, server, program, ref, what, check=same)
 
 
 def held_scroll_stops(ctx, server, program, ref, hold, tap, what):
@@ -572,7 +589,7 @@ def held_scroll_stops(ctx, server, program, ref, hold, tap, what):
             x.key(hold, False)
         else:
             x.tap(tap)
-        markers(ctx, server, program, ref, what)
+        page_stays(ctx, server, program, ref, what)
     finally:
         x.key(hold, False)
     # Back to the top for the next check.

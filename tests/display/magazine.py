@@ -16,7 +16,9 @@ VIEWER = (171, 173, 852, 698)   # the viewing area: INFO and ASCII pages, menus,
 LIST = (862, 186, 992, 366)     # the file list window
 TITLE = (100, 698, 950, 711)    # the title line of the playing track
 SCREEN = (0, 0, 1024, 768)
-BOX_INSIDE = (300, 250, 700, 500)  # always inside a HIRES picture's box
+# What lights under the pointer: the menu words, the exit spot, the about spot, the player
+# buttons.
+HOVER = [(278, 160, 531, 173), (219, 693, 278, 727), (5, 582, 110, 699), (495, 711, 637, 741)]
 
 # Points: (x, y).
 WORDS = {"ASCII": (309, 166), "MUSIC": (375, 166), "HIRES": (441, 166), "INFO": (502, 166)}
@@ -39,12 +41,11 @@ def region(image, rect):
     return image[top:bottom, left:right]
 
 
-def differing(a, b, rect=SCREEN, ignore=None):
-    """How many pixels of rect differ between two screens, leaving out the rect `ignore`."""
+def differing(a, b, rect=SCREEN, ignore=()):
+    """How many pixels of rect differ between two screens, leaving out the rects `ignore`."""
     left, top, right, bottom = rect
     diff = np.any(region(a, rect) != region(b, rect), axis=2)
-    if ignore:
-        il, it, ir, ib = ignore
+    for il, it, ir, ib in ignore:
         diff[max(0, it - top):max(0, ib - top), max(0, il - left):max(0, ir - left)] = False
     return int(diff.sum())
 

@@ -8,7 +8,6 @@ import tempfile
 import numpy as np
 from PIL import Image
 
-from magazine import BOX_INSIDE, region
 
 
 class BigPictures:
@@ -36,9 +35,9 @@ class BigPictures:
             except OSError:
                 shutil.rmtree(scratch)
 
-    def index(self, screen):
-        """Which picture the box shows, or None when it shows none of them."""
-        mean = region(screen, BOX_INSIDE).reshape(-1, 3).mean(axis=0)
+    def index(self, pixels):
+        """Which picture some pixels inside the box show, or None when none of them."""
+        mean = pixels.reshape(-1, 3).mean(axis=0)
         distance = np.abs(self.colours - mean).sum(axis=1)
         best = int(distance.argmin())
         return best if distance[best] < 30 else None

@@ -119,7 +119,11 @@ class Xlib:
     def screenshot(self):
         """The whole root window as an H x W x 3 array of RGB bytes."""
         w, h = self.root_size()
-        image = self.x.XGetImage(self.dpy, self.root, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        return self.grab(0, 0, w, h)
+
+    def grab(self, x, y, w, h):
+        """A rectangle of the root window as an h x w x 3 array of RGB bytes."""
+        image = self.x.XGetImage(self.dpy, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
         if not image:
             raise Failure("XGetImage of the root window failed")
         try:
