@@ -4,11 +4,15 @@
 
 namespace qw {
 
+void ThrowPictureTooLarge(int64_t width, int64_t height) {
+    throw PictureTooLarge("Picture is too large (" + std::to_string(width) + "x" +
+                          std::to_string(height) + ")");
+}
+
 void CheckPictureSize(int64_t width, int64_t height) {
     if (width > kMaxPictureSide || height > kMaxPictureSide || width < 0 || height < 0 ||
         width * height * 4 > kMaxPictureBytes)
-        throw PictureTooLarge("Picture is too large (" + std::to_string(width) + "x" +
-                              std::to_string(height) + ")");
+        ThrowPictureTooLarge(width, height);
 }
 
 } // namespace qw

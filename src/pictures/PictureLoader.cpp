@@ -57,61 +57,80 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-// Reads a whole regular file; anything else (missing, a folder, a named pipe, unreadable) is
-// "Cannot open".
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    auto fail = [&] { return Exception("Cannot open file " + path); };
-    // Non-blocking, or opening a named pipe would wait for a writer for ever; a regular file
-    // reads the same either way.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw fail();
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw fail();
+// Opens a regular file for reading; anything else (missing, a folder, a named pipe, unreadable)
+// is "Cannot open". The descriptor is closed with the object.
+class PictureFile {
+public:
+    explicit PictureFile(const std::string& path) {
+        // Non-blocking, or opening a named pipe would wait for a writer for ever; a regular
+        // file reads the same either way.
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (m_fd < 0 || ::fstat(m_fd, &m_info) != 0 || !S_ISREG(m_info.st_mode)) {
+            Close();
+            throw Exception("Cannot open file " + path);
+        }
     }
+    ~PictureFile() { Close(); }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    int Fd() const { return m_fd; }
+    int64_t SizeBytes() const { return m_info.st_size; }
+
+private:
+    void Close() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int m_fd = -1;
+    struct stat m_info {};
+};
+
+// Reads a whole regular file.
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    PictureFile file(path);
     // Refused before its bytes are read into memory: a sparse or mislabelled file of many
     // gigabytes would otherwise take them all.
-    if (info.st_size > kMaxPictureFileBytes) {
-        ::close(fd);
-        throw PictureTooLarge("Picture file is too large (" + std::to_string(info.st_size) +
+    if (file.SizeBytes() > kMaxPictureFileBytes)
+        throw PictureTooLarge("Picture file is too large (" + std::to_string(file.SizeBytes()) +
                               " bytes)");
-    }
     std::vector<uint8_t> bytes;
-    bytes.reserve(size_t(info.st_size));
+    bytes.reserve(size_t(file.SizeBytes()));
     uint8_t chunk[65536];
     for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        ssize_t got = ::read(file.Fd(), chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            ::close(fd);
-            throw fail();
-        }
+        if (got < 0)
+            throw Exception("Cannot open file " + path);
         if (got == 0)
             break;
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    ::close(fd);
     return bytes;
 }
 
 } // namespace
 
-LoadedPicture LoadPictureFile(const std::string& path) {
-    if (std::optional<LoadedPicture> ahead = TakePrefetchedPicture(path))
+LoadedPicture LoadPictureFile(const std::string& path, PictureUse use) {
+    if (std::optional<LoadedPicture> ahead = TakePrefetchedPicture(path, use))
         return std::move(*ahead);
-    return ReadPictureFile(path);
+    return ReadPictureFile(path, use);
 }
 
-LoadedPicture ReadPictureFile(const std::string& path) {
+LoadedPicture ReadPictureFile(const std::string& path, PictureUse use) {
     std::string extension = ExtensionOf(path);
     std::string lowered = Lowered(extension);
     auto entry = std::find_if(kExtensions.begin(), kExtensions.end(),
                               [&](const ExtensionEntry& e) { return e.extension == lowered; });
     if (entry == kExtensions.end())
         throw Exception("Unknown picture file extension (." + extension + ")");
+    if (use == PictureUse::Page && entry->format == PictureFormat::Png) {
+        // No file size limit: the coded rows' own limit bounds what the page takes.
+        PictureFile file(path);
+        return {entry->format, {}, std::make_shared<CodedRaster>(ReadPngPage(file.Fd()))};
+    }
     std::vector<uint8_t> bytes = ReadWholeFile(path);
     return DecodePicture(bytes, entry->format);
 }
@@ -119,16 +138,16 @@ LoadedPicture ReadPictureFile(const std::string& path) {
 LoadedPicture DecodePicture(std::span<const uint8_t> data, PictureFormat format) {
     switch (format) {
     case PictureFormat::Png:
-        return {format, DecodePng(data)};
+        return {format, DecodePng(data), nullptr};
     case PictureFormat::Jpeg:
-        return {format, DecodeJpeg(data)};
+        return {format, DecodeJpeg(data), nullptr};
     case PictureFormat::Bitmap:
-        return {format, DecodeBmp(data)};
+        return {format, DecodeBmp(data), nullptr};
     case PictureFormat::Icon:
-        return {format, DecodeIco(data)};
+        return {format, DecodeIco(data), nullptr};
     case PictureFormat::Metafile:
         // Both extensions accept both kinds; the content tells them apart.
-        return {format, LooksLikeEmf(data) ? DecodeEmf(data) : DecodeWmf(data)};
+        return {format, LooksLikeEmf(data) ? DecodeEmf(data) : DecodeWmf(data), nullptr};
     case PictureFormat::None:
         break;
     }

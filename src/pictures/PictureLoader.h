@@ -1,9 +1,12 @@
 #pragma once
 // Picture files by extension: "bmp", "ico", "wmf", "emf", "jpg", "jpeg", "png".
 // Every failure raises qw::Exception with the message the reader sees.
+#include "pictures/CodedRaster.h"
+#include "pictures/PictureLimits.h"
 #include "pictures/Raster.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -11,13 +14,16 @@ namespace qw {
 
 struct LoadedPicture {
     PictureFormat format = PictureFormat::None;
-    Raster raster;
+    Raster raster;                           // the pixels, unless the picture is a coded page
+    std::shared_ptr<const CodedRaster> page; // a PNG loaded as a page: its rows, coded
 };
 
 // Picks the decoder from the text after the last dot of the file name (case-insensitive) and
 // decodes the file. Throws "Unknown picture file extension (.%s)" before opening the file,
-// "Cannot open file %s" when it cannot be read, or the decoder's own message.
-LoadedPicture LoadPictureFile(const std::string& path);
+// "Cannot open file %s" when it cannot be read, or the decoder's own message. As a page, a PNG
+// is read as it is decoded and kept coded, whatever its height; other formats, and every
+// picture, are held flat within the flat limits.
+LoadedPicture LoadPictureFile(const std::string& path, PictureUse use = PictureUse::Picture);
 
 // Decodes bytes already in memory (the skin's built-in pictures, fuzz targets).
 LoadedPicture DecodePicture(std::span<const uint8_t> data, PictureFormat format);

@@ -37,6 +37,7 @@ struct Loaded {
 
 struct Prefetch {
     std::string path;
+    PictureUse use;
     std::future<std::optional<Loaded>> result;
 };
 
@@ -44,12 +45,12 @@ std::mutex g_mutex;
 // A future of std::async waits for its thread when dropped, so none outlives the program.
 std::optional<Prefetch> g_prefetch;
 
-std::optional<Loaded> LoadAhead(const std::string& path) {
+std::optional<Loaded> LoadAhead(const std::string& path, PictureUse use) {
     std::optional<FileStamp> before = StampOf(path);
     if (!before)
         return std::nullopt;
     try {
-        LoadedPicture picture = ReadPictureFile(path);
+        LoadedPicture picture = ReadPictureFile(path, use);
         if (StampOf(path) != before)
             return std::nullopt;
         return Loaded{*before, std::move(picture)};
@@ -61,18 +62,18 @@ std::optional<Loaded> LoadAhead(const std::string& path) {
 
 } // namespace
 
-void PrefetchPictureFile(const std::string& path) {
-    Prefetch next{path, std::async(std::launch::async, LoadAhead, path)};
+void PrefetchPictureFile(const std::string& path, PictureUse use) {
+    Prefetch next{path, use, std::async(std::launch::async, LoadAhead, path, use)};
     std::optional<Prefetch> previous;
     std::lock_guard lock(g_mutex);
     previous = std::exchange(g_prefetch, std::move(next));
 }
 
-std::optional<LoadedPicture> TakePrefetchedPicture(const std::string& path) {
+std::optional<LoadedPicture> TakePrefetchedPicture(const std::string& path, PictureUse use) {
     std::optional<Prefetch> mine;
     {
         std::lock_guard lock(g_mutex);
-        if (!g_prefetch || g_prefetch->path != path)
+        if (!g_prefetch || g_prefetch->path != path || g_prefetch->use != use)
             return std::nullopt;
         mine = std::exchange(g_prefetch, std::nullopt);
     }

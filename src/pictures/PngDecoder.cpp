@@ -1,15 +1,18 @@
 #include "pictures/PngDecoder.h"
 
+#include "pictures/CodedRaster.h"
 #include "pictures/PictureLimits.h"
 #include "pictures/RasterStorage.h"
 #include "system/Exception.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace qw {
@@ -17,20 +20,50 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "rows are decoded as B,G,R,A bytes");
 
-// libpng reports errors through a callback that must not return; it longjmps back into
-// ReadAll, which only holds plain data, and the message is turned into an exception there.
+// libpng reports errors through a callback that must not return; it longjmps back into the
+// reader's calls, which only hold plain data, and the message is turned into an exception there.
+// The bytes come from memory, or from an open file through a buffer (a page is not held whole).
 struct PngInput {
     std::span<const uint8_t> data;
     size_t position = 0;
+    int fd = -1;
+    std::vector<uint8_t> buffer; // from the file: bytes read and not yet taken are [position, end)
+    size_t end = 0;
     char message[256] = {};
 };
 
+// Refills the buffer from the file; false at its end.
+bool Refill(png_structp png, PngInput& input) {
+    for (;;) {
+        ssize_t got = ::read(input.fd, input.buffer.data(), input.buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            png_error(png, "read error");
+        input.position = 0;
+        input.end = size_t(got);
+        return got > 0;
+    }
+}
+
 void ReadBytes(png_structp png, png_bytep out, size_t count) {
     auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
-    if (count > input->data.size() - input->position)
-        png_error(png, "truncated data");
-    std::memcpy(out, input->data.data() + input->position, count);
-    input->position += count;
+    if (input->fd < 0) {
+        if (count > input->data.size() - input->position)
+            png_error(png, "truncated data");
+        std::memcpy(out, input->data.data() + input->position, count);
+        input->position += count;
+        return;
+    }
+    while (count > 0) {
+        if (input->position == input->end && !Refill(png, *input))
+            png_error(png, "truncated data");
+        size_t take = std::min(count, input->end - input->position);
+        std::memcpy(out, input->buffer.data() + input->position, take);
+        input->position += take;
+        out += take;
+        count -= take;
+    }
 }
 
 void OnError(png_structp png, png_const_charp message) {
@@ -62,15 +95,59 @@ std::string Describe(const std::string& message) {
 // Five bytes a chunk: its name and a NUL.
 constexpr png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0pCAL\0sCAL\0eXIf";
 
+// Where decoded rows go: each row is written as 0xAARRGGBB words into the room the sink gives,
+// or, when equal to the row before it, told as a repeat.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual uint32_t* NewRow() = 0;
+    virtual void EndRow() = 0;
+    virtual void RepeatRow() = 0;
+};
+
+// Appends rows to a raster's reserved pixels, so they are written once and never cleared first.
+class RasterSink : public RowSink {
+public:
+    explicit RasterSink(Raster& raster) : m_raster(raster) {}
+    uint32_t* NewRow() override {
+        size_t first = m_raster.pixels.size();
+        m_raster.pixels.resize(first + size_t(m_raster.width));
+        return m_raster.pixels.data() + first;
+    }
+    void EndRow() override {}
+    void RepeatRow() override {
+        uint32_t* row = NewRow();
+        std::memcpy(row, row - m_raster.width, size_t(m_raster.width) * 4);
+    }
+
+private:
+    Raster& m_raster;
+};
+
+class CodedSink : public RowSink {
+public:
+    explicit CodedSink(CodedRasterBuilder& builder) : m_builder(builder) {}
+    uint32_t* NewRow() override { return m_builder.NewRow(); }
+    void EndRow() override { m_builder.EndRow(); }
+    void RepeatRow() override { m_builder.RepeatRow(); }
+
+private:
+    CodedRasterBuilder& m_builder;
+};
+
 class PngReader {
 public:
     explicit PngReader(std::span<const uint8_t> data) {
         m_input.data = data;
-        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_input, OnError, OnWarning);
-        if (m_png)
-            m_info = png_create_info_struct(m_png);
-        if (!m_png || !m_info)
-            throw Exception("PNG image is not valid: out of memory");
+        Create();
+    }
+    // Reads from the file; `alreadyRead` are its first bytes, taken from it before.
+    PngReader(int fd, std::span<const uint8_t> alreadyRead) {
+        Create();
+        m_input.fd = fd;
+        m_input.buffer.resize(size_t(64) << 10);
+        std::copy(alreadyRead.begin(), alreadyRead.end(), m_input.buffer.begin());
+        m_input.end = alreadyRead.size();
     }
     ~PngReader() { png_destroy_read_struct(&m_png, &m_info, nullptr); }
     PngReader(const PngReader&) = delete;
@@ -130,20 +207,34 @@ public:
         return true;
     }
 
-    // Appends each row to the raster's reserved pixels through one row buffer, so the pixels
-    // are written once and never cleared first.
-    bool AppendRows(Raster& raster, std::vector<uint32_t>& row) {
+    // Decodes the rows of a non-interlaced image, top to bottom, into the sink. Rows stored as
+    // 8-bit RGB or RGBA are read as they are and swizzled here, unless equal to the row before
+    // (blank lines of a page); libpng writes the others.
+    bool ReadRows(int width, int height, RowSink& sink) {
+        const size_t storedBytes = size_t(width) * size_t(m_storedChannels);
+        if (m_storedChannels) {
+            m_row.resize(storedBytes + 1);
+            m_rowBefore.resize(storedBytes + 1);
+        }
         if (setjmp(png_jmpbuf(m_png)))
             return false;
-        auto* bytes = reinterpret_cast<png_bytep>(row.data());
-        for (int y = 0; y < raster.height; ++y) {
-            png_read_row(m_png, bytes, nullptr);
+        for (int y = 0; y < height; ++y) {
+            if (m_storedChannels == 0) {
+                png_read_row(m_png, reinterpret_cast<png_bytep>(sink.NewRow()), nullptr);
+                sink.EndRow();
+                continue;
+            }
+            png_read_row(m_png, m_row.data(), nullptr);
+            if (y > 0 && std::memcmp(m_row.data(), m_rowBefore.data(), storedBytes) == 0) {
+                sink.RepeatRow();
+                continue;
+            }
             if (m_storedChannels == 3)
-                AppendRgb(raster, bytes);
-            else if (m_storedChannels == 4)
-                AppendRgba(raster, bytes);
+                SwizzleRgb(m_row.data(), sink.NewRow(), width);
             else
-                raster.pixels.insert(raster.pixels.end(), row.begin(), row.end());
+                SwizzleRgba(m_row.data(), sink.NewRow(), width);
+            sink.EndRow();
+            m_row.swap(m_rowBefore);
         }
         return true;
     }
@@ -151,23 +242,36 @@ public:
     const char* Message() const { return m_input.message; }
 
 private:
-    static void AppendRgb(Raster& raster, const uint8_t* rgb) {
-        size_t first = raster.pixels.size(), width = size_t(raster.width);
-        raster.pixels.resize(first + width);
-        uint32_t* out = raster.pixels.data() + first;
-        for (size_t x = 0; x < width; ++x, rgb += 3)
-            out[x] = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    // Each pixel's bytes are loaded as one word and turned around: R,G,B,x becomes
+    // 0xFFRRGGBB, R,G,B,A becomes 0xAARRGGBB. A row of RGB reads one byte past its end, which
+    // m_row has room for.
+    static void SwizzleRgb(const uint8_t* rgb, uint32_t* out, int width) {
+        for (int x = 0; x < width; ++x, rgb += 3) {
+            uint32_t v;
+            std::memcpy(&v, rgb, 4);
+            out[x] = 0xFF000000u | __builtin_bswap32(v << 8);
+        }
     }
-    static void AppendRgba(Raster& raster, const uint8_t* rgba) {
-        size_t first = raster.pixels.size(), width = size_t(raster.width);
-        raster.pixels.resize(first + width);
-        uint32_t* out = raster.pixels.data() + first;
-        for (size_t x = 0; x < width; ++x, rgba += 4)
-            out[x] = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 |
-                     rgba[2];
+    static void SwizzleRgba(const uint8_t* rgba, uint32_t* out, int width) {
+        for (int x = 0; x < width; ++x, rgba += 4) {
+            uint32_t v;
+            std::memcpy(&v, rgba, 4);
+            out[x] = std::rotr(__builtin_bswap32(v), 8);
+        }
+    }
+
+    void Create() {
+        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_input, OnError, OnWarning);
+        if (m_png)
+            m_info = png_create_info_struct(m_png);
+        if (!m_png || !m_info) {
+            png_destroy_read_struct(&m_png, &m_info, nullptr);
+            throw Exception("PNG image is not valid: out of memory");
+        }
     }
 
     int m_storedChannels = 0; // 3 or 4 when rows are read as stored and swizzled here
+    std::vector<uint8_t> m_row, m_rowBefore; // as stored
     PngInput m_input;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
@@ -180,31 +284,92 @@ bool LooksLikePng(std::span<const uint8_t> data) {
     return data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0;
 }
 
+namespace {
+
+struct PngHeader {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool mayHaveAlpha = false;
+};
+
+PngHeader ReadHeader(PngReader& reader) {
+    PngHeader header;
+    if (!reader.ReadHeader(header.width, header.height, header.mayHaveAlpha))
+        throw Exception(Describe(reader.Message()));
+    return header;
+}
+
+// The whole image flat, within the limits of a flat picture.
+Raster ReadFlat(PngReader& reader, const PngHeader& header) {
+    CheckPictureSize(header.width, header.height);
+    Raster raster;
+    bool read = false;
+    if (reader.Interlaced()) {
+        raster = Raster{int(header.width), int(header.height)};
+        read = reader.ReadPasses(raster);
+    } else {
+        ReserveRaster(raster, int(header.width), int(header.height));
+        RasterSink sink(raster);
+        read = reader.ReadRows(raster.width, raster.height, sink);
+    }
+    if (!read)
+        throw Exception(Describe(reader.Message()));
+    if (header.mayHaveAlpha)
+        raster.hasAlpha = std::any_of(raster.pixels.begin(), raster.pixels.end(),
+                                      [](uint32_t p) { return (p >> 24) != 0xFF; });
+    return raster;
+}
+
+CodedRaster ReadCoded(PngReader& reader, const PngHeader& header, size_t maxBytes) {
+    // libpng's own limit keeps both below 2^31.
+    CodedRasterBuilder builder(int(header.width), int(header.height), maxBytes);
+    if (reader.Interlaced()) {
+        // The passes fill the whole image at once, so an interlaced page is first decoded flat,
+        // within the limits of a flat picture.
+        Raster raster = ReadFlat(reader, header);
+        for (int y = 0; y < raster.height; ++y) {
+            std::memcpy(builder.NewRow(), &raster.At(0, y), size_t(raster.width) * 4);
+            builder.EndRow();
+        }
+        return builder.Finish();
+    }
+    CodedSink sink(builder);
+    if (!reader.ReadRows(int(header.width), int(header.height), sink))
+        throw Exception(Describe(reader.Message()));
+    return builder.Finish();
+}
+
+} // namespace
+
 Raster DecodePng(std::span<const uint8_t> data) {
     if (!LooksLikePng(data))
         throw Exception("PNG image is not valid: bad signature");
     PngReader reader(data);
-    png_uint_32 width = 0, height = 0;
-    bool mayHaveAlpha = false;
-    if (!reader.ReadHeader(width, height, mayHaveAlpha))
-        throw Exception(Describe(reader.Message()));
-    CheckPictureSize(width, height);
-    Raster raster;
-    bool read = false;
-    if (reader.Interlaced()) {
-        raster = Raster{int(width), int(height)};
-        read = reader.ReadPasses(raster);
-    } else {
-        ReserveRaster(raster, int(width), int(height));
-        std::vector<uint32_t> row(width);
-        read = reader.AppendRows(raster, row);
+    return ReadFlat(reader, ReadHeader(reader));
+}
+
+CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes) {
+    if (!LooksLikePng(data))
+        throw Exception("PNG image is not valid: bad signature");
+    PngReader reader(data);
+    return ReadCoded(reader, ReadHeader(reader), maxBytes);
+}
+
+CodedRaster ReadPngPage(int fd, size_t maxBytes) {
+    uint8_t signature[8];
+    size_t got = 0;
+    while (got < sizeof signature) {
+        ssize_t n = ::read(fd, signature + got, sizeof signature - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
     }
-    if (!read)
-        throw Exception(Describe(reader.Message()));
-    if (mayHaveAlpha)
-        raster.hasAlpha = std::any_of(raster.pixels.begin(), raster.pixels.end(),
-                                      [](uint32_t p) { return (p >> 24) != 0xFF; });
-    return raster;
+    if (!LooksLikePng({signature, got}))
+        throw Exception("PNG image is not valid: bad signature");
+    PngReader reader(fd, {signature, got});
+    return ReadCoded(reader, ReadHeader(reader), maxBytes);
 }
 
 } // namespace qw

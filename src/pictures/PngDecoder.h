@@ -1,5 +1,7 @@
 #pragma once
 // PNG pictures through libpng: every colour type and bit depth, interlaced or not.
+#include "pictures/CodedRaster.h"
+#include "pictures/PictureLimits.h"
 #include "pictures/Raster.h"
 
 #include <cstdint>
@@ -14,5 +16,13 @@ bool LooksLikePng(std::span<const uint8_t> data);
 // 8 bits, palettes and grey are expanded, tRNS becomes alpha, gamma is not applied. Throws
 // qw::Exception "PNG image is not valid: <what>" or "Picture is too large (WxH)".
 Raster DecodePng(std::span<const uint8_t> data);
+
+// The same pixels as a page: coded rows of any height, refused with "Picture is too large
+// (WxH)" when they would take more than maxBytes (or the width is over 16384). An interlaced
+// image is decoded flat first, so it keeps the limits of a flat picture.
+CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes = kMaxPictureBytes);
+// As DecodePngPage, reading the file `fd` from its current offset as the rows are decoded, so
+// that the file is never held whole. The caller keeps and closes `fd`.
+CodedRaster ReadPngPage(int fd, size_t maxBytes = kMaxPictureBytes);
 
 } // namespace qw

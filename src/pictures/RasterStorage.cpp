@@ -10,11 +10,14 @@ void ReserveRaster(Raster& raster, int width, int height) {
     raster.height = height;
     raster.pixels.clear();
     raster.pixels.reserve(size_t(width) * size_t(height));
+    AdviseHugePages(raster.pixels.data(), raster.pixels.capacity() * sizeof(uint32_t));
+}
+
+void AdviseHugePages(void* begin, size_t bytes) {
     constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-    auto begin = reinterpret_cast<uintptr_t>(raster.pixels.data());
-    uintptr_t end = begin + raster.pixels.capacity() * sizeof(uint32_t);
-    uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1), last = end & ~(kHugePage - 1);
-    // Only whole huge pages inside the buffer; a refusal just leaves ordinary pages.
+    auto start = reinterpret_cast<uintptr_t>(begin);
+    uintptr_t end = start + bytes;
+    uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1), last = end & ~(kHugePage - 1);
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

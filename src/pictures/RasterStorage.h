@@ -9,4 +9,8 @@ namespace qw {
 // allows it: filling tens of megabytes page by page costs more than decoding them.
 void ReserveRaster(Raster& raster, int width, int height);
 
+// Asks for huge pages over the whole huge pages inside [begin, begin + bytes); a refusal just
+// leaves ordinary pages.
+void AdviseHugePages(void* begin, size_t bytes);
+
 } // namespace qw

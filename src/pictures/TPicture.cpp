@@ -4,8 +4,15 @@
 
 namespace qw {
 
-void TPicture::LoadFromFile(const std::string& path) {
-    LoadedPicture loaded = LoadPictureFile(path); // throws before anything changes
+void TPicture::LoadFromFile(const std::string& path, PictureUse use) {
+    LoadedPicture loaded = LoadPictureFile(path, use); // throws before anything changes
+    if (loaded.page) {
+        m_raster.reset();
+        m_coded = std::move(loaded.page);
+        m_format = loaded.format;
+        Changed();
+        return;
+    }
     SetRaster(std::move(loaded.raster), loaded.format);
 }
 
@@ -13,20 +20,35 @@ void TPicture::Assign(const TPicture& other) {
     if (&other == this)
         return;
     m_raster = other.m_raster;
+    m_coded = other.m_coded;
     m_format = other.m_format;
     Changed();
 }
 
 void TPicture::SetRaster(Raster raster, PictureFormat format) {
     m_raster = std::make_shared<Raster>(std::move(raster));
+    m_coded.reset();
     m_format = format;
     Changed();
 }
 
 void TPicture::Clear() {
     m_raster.reset();
+    m_coded.reset();
     m_format = PictureFormat::None;
     Changed();
+}
+
+int TPicture::Width() const {
+    return m_coded ? m_coded->Width() : m_raster ? m_raster->width : 0;
+}
+
+int TPicture::Height() const {
+    return m_coded ? m_coded->Height() : m_raster ? m_raster->height : 0;
+}
+
+bool TPicture::HasAlpha() const {
+    return m_coded ? m_coded->HasAlpha() : m_raster && m_raster->hasAlpha;
 }
 
 Raster* TPicture::MutablePixels() {

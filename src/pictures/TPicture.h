@@ -1,5 +1,8 @@
 #pragma once
-// The picture held by an image component: pixels plus the format they came from.
+// The picture held by an image component: pixels plus the format they came from. A page is held
+// as coded rows instead of flat pixels (see CodedRaster).
+#include "pictures/CodedRaster.h"
+#include "pictures/PictureLimits.h"
 #include "pictures/Raster.h"
 
 #include <functional>
@@ -15,18 +18,24 @@ public:
     TPicture& operator=(const TPicture&) = delete;
 
     // Replaces the picture with the file's contents; on failure keeps the old one and throws.
-    void LoadFromFile(const std::string& path);
+    // As a page, a PNG file is held coded and may be of any height (LoadPictureFile).
+    void LoadFromFile(const std::string& path, PictureUse use = PictureUse::Picture);
     // Gives this picture its own copy of the other's contents.
     void Assign(const TPicture& other);
     void SetRaster(Raster raster, PictureFormat format);
     void Clear();
 
-    int Width() const { return m_raster ? m_raster->width : 0; }
-    int Height() const { return m_raster ? m_raster->height : 0; }
-    bool Empty() const { return !m_raster || m_raster->Empty(); }
+    int Width() const;
+    int Height() const;
+    bool Empty() const { return Width() <= 0 || Height() <= 0; }
+    bool HasAlpha() const;
     PictureFormat Format() const { return m_format; }
+    // The flat pixels; null when the picture is empty or held coded.
     const Raster* Pixels() const { return m_raster.get(); }
-    // Writable pixels for canvas drawing; the picture stays the owner.
+    // The coded rows of a page; null otherwise.
+    const CodedRaster* Coded() const { return m_coded.get(); }
+    // Writable pixels for canvas drawing; the picture stays the owner. Null when there are no
+    // flat pixels (a coded page is not drawn on).
     Raster* MutablePixels();
     // Tells the picture that its pixels changed through MutablePixels().
     void Changed();
@@ -35,7 +44,8 @@ public:
     std::function<void()> OnChange;
 
 private:
-    std::shared_ptr<Raster> m_raster; // shared between copies until one of them writes
+    std::shared_ptr<Raster> m_raster;           // shared between copies until one of them writes
+    std::shared_ptr<const CodedRaster> m_coded; // never written, so always shared
     PictureFormat m_format = PictureFormat::None;
 };
 

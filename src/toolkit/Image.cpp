@@ -59,21 +59,25 @@ void TImage::SetHeight(int v) {
 }
 
 BlendMode TImage::Mode(uint32_t& key) const {
-    const Raster* raster = m_picture.Pixels();
     key = 0;
     switch (m_picture.Format()) {
     case PictureFormat::Jpeg:
     case PictureFormat::None:
         return BlendMode::Opaque;
     case PictureFormat::Bitmap:
-        if (!m_transparent)
+        if (!m_transparent || !m_picture.Pixels())
             return BlendMode::Opaque;
-        key = m_transparentColor ? ToArgb(*m_transparentColor) : raster->At(0, raster->height - 1);
+        if (m_transparentColor) {
+            key = ToArgb(*m_transparentColor);
+        } else {
+            const Raster& raster = *m_picture.Pixels();
+            key = raster.At(0, raster.height - 1);
+        }
         return BlendMode::KeyColour;
     case PictureFormat::Png:
     case PictureFormat::Icon:
     case PictureFormat::Metafile:
-        return raster->hasAlpha ? BlendMode::Alpha : BlendMode::Opaque;
+        return m_picture.HasAlpha() ? BlendMode::Alpha : BlendMode::Opaque;
     }
     return BlendMode::Opaque;
 }
@@ -82,16 +86,14 @@ Point TImage::Origin() const {
     Rect self = ScreenRect();
     Point origin{self.left, self.top};
     if (m_center && !m_stretch) {
-        const Raster* raster = m_picture.Pixels();
-        origin.x += (m_width - raster->width) / 2;
-        origin.y += (m_height - raster->height) / 2;
+        origin.x += (m_width - m_picture.Width()) / 2;
+        origin.y += (m_height - m_picture.Height()) / 2;
     }
     return origin;
 }
 
 bool TImage::OpaqueCovers(const Rect& screenRect) const {
-    const Raster* raster = m_picture.Pixels();
-    if (!m_visible || !raster || raster->Empty())
+    if (!m_visible || m_picture.Empty())
         return false;
     uint32_t key;
     if (Mode(key) != BlendMode::Opaque)
@@ -100,23 +102,29 @@ bool TImage::OpaqueCovers(const Rect& screenRect) const {
     Rect drawn = self;
     if (!m_stretch) {
         Point o = Origin();
-        drawn = Rect::FromSize(o.x, o.y, raster->width, raster->height).Intersect(self);
+        drawn = Rect::FromSize(o.x, o.y, m_picture.Width(), m_picture.Height()).Intersect(self);
     }
     return drawn.Intersect(screenRect) == screenRect;
 }
 
 void TImage::Paint(PaintTarget& target) const {
-    const Raster* raster = m_picture.Pixels();
-    if (!raster || raster->Empty())
+    if (m_picture.Empty())
         return;
     Rect self = ScreenRect();
     uint32_t key = 0;
     BlendMode mode = Mode(key);
-    if (m_stretch) {
-        DrawRasterStretched(target, *raster, self, self, mode, key);
+    if (const CodedRaster* coded = m_picture.Coded()) {
+        if (m_stretch)
+            DrawCodedRasterStretched(target, *coded, self, self, mode, key);
+        else
+            DrawCodedRaster(target, *coded, Origin(), self, mode, key);
         return;
     }
-    DrawRaster(target, *raster, Origin(), self, mode, key);
+    const Raster& raster = *m_picture.Pixels();
+    if (m_stretch)
+        DrawRasterStretched(target, raster, self, self, mode, key);
+    else
+        DrawRaster(target, raster, Origin(), self, mode, key);
 }
 
 } // namespace qw

@@ -26,7 +26,8 @@ void TForm1::ShowPage(const std::string& path) {
     Panel2->SetVisible(true);
     Image19->SetAutoSize(true);
     Image19->SetTop(0);
-    Image19->Picture().LoadFromFile(path);
+    // Held as coded rows, so a page may be of any height (within what that form can hold).
+    Image19->Picture().LoadFromFile(path, PictureUse::Page);
     // 691, not the panel's 681: narrow pages sit 5 pixels right of centre, wide ones are cut.
     Image19->SetLeft((691 - Image19->Width()) / 2);
     Image19->SetVisible(true);

@@ -448,4 +448,74 @@ TEST_P(InfoWordTest, ShowsTheInfoPageFromItsTopOrReportsItMissing) {
 INSTANTIATE_TEST_SUITE_P(Page, InfoWordTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Missing" : "Present"; });
 
+TEST_F(PageViewerTest, PageTallerThanAnyPictureOpensAndScrollsToEveryPart) {
+    // Far over the 16384 rows a picture may have. Each row's number is written into four of
+    // its columns, clear of the corner decorations, so the screen tells exactly which rows are
+    // in view.
+    constexpr int kHeight = 40000;
+    constexpr int kNumberColumn = 300;
+    const std::string path = dir.MakeDir("MAG/ASCII/tall") + "/page.png";
+    WritePngRows(path, 681, kHeight, [](int x, int y) {
+        if (x >= kNumberColumn && x < kNumberColumn + 4)
+            return 0xFF000000u | uint32_t(y);
+        return y % 100 == 0 ? 0xFFE0E0E0u : 0xFF101820u;
+    });
+    std::filesystem::create_directories(dir.Path() + "MAG/HIRES/tall");
+    std::filesystem::copy_file(path, dir.Path() + "MAG/HIRES/tall/page.png");
+    StartWithInfoPage(681, 1522);
+    auto openFirstFile = [&](int word) {
+        ClickWord(word);
+        hp.MoveMouse(196, 192); // the only category
+        hp.Press();
+        hp.Release();
+        hp.MoveMouse(kLabelLeft + 4, kLabelTop + 6); // its only file
+        hp.Press();
+        hp.Release();
+    };
+    auto rowShownAt = [&](int screenY) {
+        return int(Rgb(hp.PixelAt(kPanelLeft + 5 + kNumberColumn + 1, screenY)));
+    };
+
+    openFirstFile(300);
+    ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
+    ASSERT_EQ(Form().Image19->Height(), kHeight);
+    const int end = 522 - kHeight;
+
+    struct Step {
+        const char* input;
+        int pointerY; // a thumb drag to this row; 0: none
+        int wheelNotches;
+        int top;
+    };
+    const Step steps[] = {
+        {"opened at its top", 0, 0, 0},
+        {"thumb dragged to the middle of its scale", 395 + 4, 0, -(kHeight - 522) / 2},
+        {"a notch further", 0, -1, -(kHeight - 522) / 2 - 60},
+        {"thumb dragged to the end of its track, then a notch", 682 + 4, -1, end},
+        {"a notch back", 0, 1, end + 60},
+        {"a notch to the end again", 0, -1, end},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.input);
+        if (s.pointerY) {
+            GrabThumb();
+            hp.MoveMouse(855, s.pointerY);
+            hp.Advance(12);
+            hp.Release();
+        }
+        if (s.wheelNotches)
+            hp.Wheel(s.wheelNotches);
+        ASSERT_EQ(PageTop(), s.top);
+        EXPECT_EQ(rowShownAt(kPanelTop), -s.top);
+        EXPECT_EQ(rowShownAt(kPanelBottom - 1), -s.top + 521);
+        ExpectPageShownAt(s.top);
+    }
+    EXPECT_EQ(rowShownAt(kPanelBottom - 1), kHeight - 1);
+    EXPECT_EQ(ThumbTop(), 612);
+
+    // In the picture box the same file is a picture, and too large for one.
+    openFirstFile(440);
+    EXPECT_EQ(session.TopDialogText(), "Picture is too large (681x40000)");
+}
+
 } // namespace

@@ -74,6 +74,18 @@ TEST(PicturePrefetch, FailuresKeepTheirMessagesAndTiming) {
     EXPECT_EQ(FailureOf(damaged), plainDamaged);
 }
 
+TEST(PicturePrefetch, APagePrefetchedIsTakenOnlyByAPageLoad) {
+    TempDir dir;
+    const std::string path = dir.Path() + "quartzwell.png";
+    WritePng(path, Stripes(30, 20, 0x00203040u));
+    PrefetchPictureFile(path, PictureUse::Page);
+    EXPECT_FALSE(TakePrefetchedPicture(path, PictureUse::Picture));
+    const LoadedPicture page = LoadPictureFile(path, PictureUse::Page);
+    ASSERT_NE(page.page, nullptr);
+    EXPECT_EQ(page.page->Height(), 20);
+    EXPECT_FALSE(TakePrefetchedPicture(path, PictureUse::Page)) << "taken by the load above";
+}
+
 TEST(PicturePrefetch, OnlyTheSamePathTakesTheResult) {
     TempDir dir;
     const std::string a = dir.Path() + "a.png";

@@ -11,6 +11,7 @@ namespace {
 using test::EncodePng;
 using test::MakePngSpec;
 using test::PngSpec;
+using test::WithIhdrWord;
 
 Raster Decode(const std::vector<uint8_t>& bytes) {
     LoadedPicture loaded = DecodePicture(bytes, PictureFormat::Png);
@@ -25,28 +26,6 @@ std::string FailureOf(const std::vector<uint8_t>& bytes) {
         return e.what();
     }
     return "(no failure)";
-}
-
-uint32_t Crc32(const uint8_t* data, size_t length) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// Overwrites a big-endian word inside the IHDR chunk and mends its CRC, so that only the
-// header's meaning is wrong.
-std::vector<uint8_t> WithIhdrWord(std::vector<uint8_t> png, size_t offsetInData, uint32_t value,
-                                  int bytes = 4) {
-    for (int i = 0; i < bytes; ++i)
-        png[16 + offsetInData + size_t(i)] = uint8_t(value >> (8 * (bytes - 1 - i)));
-    uint32_t crc = Crc32(&png[12], 17);
-    for (int i = 0; i < 4; ++i)
-        png[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
-    return png;
 }
 
 size_t FindChunk(const std::vector<uint8_t>& png, const char* type) {

@@ -13,6 +13,16 @@ void Append(png_structp png, png_bytep data, size_t length) {
 
 void Flush(png_structp) {}
 
+uint32_t Crc32(const uint8_t* data, size_t length) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 } // namespace
 
 std::vector<uint8_t> EncodePng(const PngSpec& spec) {
@@ -59,6 +69,16 @@ std::vector<uint8_t> EncodePng(const PngSpec& spec) {
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+std::vector<uint8_t> WithIhdrWord(std::vector<uint8_t> png, size_t offsetInData, uint32_t value,
+                                  int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        png[16 + offsetInData + size_t(i)] = uint8_t(value >> (8 * (bytes - 1 - i)));
+    uint32_t crc = Crc32(&png[12], 17);
+    for (int i = 0; i < 4; ++i)
+        png[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    return png;
 }
 
 } // namespace qw::test

@@ -1,5 +1,6 @@
 #pragma once
 // Writes small PNG files in memory with libpng, for tests that need exact pixel input.
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -32,5 +33,10 @@ inline PngSpec MakePngSpec(int width, int height, int bitDepth, int colorType,
 }
 
 std::vector<uint8_t> EncodePng(const PngSpec& spec);
+
+// Overwrites a big-endian word of `bytes` bytes inside the IHDR chunk (0: width, 4: height,
+// 8: bit depth) and mends its CRC, so that only the header's meaning is wrong.
+std::vector<uint8_t> WithIhdrWord(std::vector<uint8_t> png, size_t offsetInData, uint32_t value,
+                                  int bytes = 4);
 
 } // namespace qw::test

@@ -51,6 +51,12 @@ Raster MakeRaster(int w, int h, const std::function<uint32_t(int, int)>& colour)
 }
 
 void WritePng(const std::string& path, const Raster& raster) {
+    WritePngRows(path, raster.width, raster.height,
+                 [&raster](int x, int y) { return raster.At(x, y); });
+}
+
+void WritePngRows(const std::string& path, int w, int h,
+                  const std::function<uint32_t(int, int)>& colour) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot write " + path);
@@ -63,13 +69,13 @@ void WritePng(const std::string& path, const Raster& raster) {
     }
     png_init_io(png, f);
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, raster.width, raster.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row(size_t(raster.width) * 4);
-    for (int y = 0; y < raster.height; ++y) {
-        for (int x = 0; x < raster.width; ++x) {
-            uint32_t p = raster.At(x, y);
+    std::vector<png_byte> row(size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = colour(x, y);
             row[size_t(x) * 4] = png_byte(p >> 16);
             row[size_t(x) * 4 + 1] = png_byte(p >> 8);
             row[size_t(x) * 4 + 2] = png_byte(p);

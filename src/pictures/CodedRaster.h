@@ -1,0 +1,114 @@
+#pragma once
+// A picture kept as coded rows instead of 4 bytes a pixel: the form pages are held in, so that a
+// page may be far taller than a flat picture could be, while a screenful of it still decodes in
+// a fraction of a millisecond.
+//
+// Rows are coded in strips of kStripRows, each strip in the smallest of three forms:
+//  - indexed: the strip's own palette of at most 256 colours, and each row as runs and literals
+//    of 1-byte indices (text on black: long runs of the ground, a few hundred shades of ink);
+//  - direct: runs and literals of 4-byte colours, for a strip of more colours;
+//  - flat: the pixels as they are, where neither coding is smaller (photographs, noise).
+// A row equal to the row above it in its strip shares that row's codes. Rows are decoded each
+// time they are drawn; nothing is cached.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qw {
+
+class CodedRaster {
+public:
+    static constexpr int kStripRows = 32;
+
+    CodedRaster() = default;
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Some pixel has alpha below 255.
+    bool HasAlpha() const { return m_hasAlpha; }
+    // Everything the picture holds: codes, palettes, row and strip tables.
+    size_t StoredBytes() const { return m_storedBytes; }
+
+    // Writes `count` pixels of row y, from column x on, to `out` as 0xAARRGGBB (straight alpha).
+    // The pixels must lie inside the picture.
+    void ReadRow(int y, int x, int count, uint32_t* out) const;
+
+private:
+    friend class CodedRasterBuilder;
+
+    enum class Coding : uint8_t { Indexed, Direct, Flat };
+    struct Strip {
+        const uint8_t* codes = nullptr;
+        const uint32_t* rowStarts = nullptr; // each row's offset into codes; none when flat
+        const uint32_t* palette = nullptr;   // an indexed strip's colours
+        Coding coding = Coding::Flat;
+    };
+
+    int m_width = 0;
+    int m_height = 0;
+    bool m_hasAlpha = false;
+    size_t m_storedBytes = 0;
+    std::vector<Strip> m_strips;
+    struct FreeBlock {
+        void operator()(uint8_t* block) const;
+    };
+    std::vector<std::unique_ptr<uint8_t[], FreeBlock>> m_blocks; // what the strips point into
+};
+
+// Codes a picture's rows as a decoder produces them, top to bottom.
+class CodedRasterBuilder {
+public:
+    // Throws PictureTooLarge ("Picture is too large (WxH)") when the width is over the side
+    // limit, or when the least that `height` rows take is already over maxBytes.
+    CodedRasterBuilder(int width, int height, size_t maxBytes);
+
+    // Room for the next row: Width() pixels, 0xAARRGGBB, to be written before EndRow.
+    uint32_t* NewRow() { return &m_rows[size_t(m_rowInStrip) * size_t(m_width)]; }
+    // Codes the row just written. Throws PictureTooLarge when the picture outgrows maxBytes.
+    void EndRow();
+    // Adds a row equal to the one before it, instead of NewRow and EndRow (not for the first).
+    void RepeatRow();
+    // After the last row: the picture, which takes the builder's storage.
+    CodedRaster Finish();
+
+private:
+    void RowDone();
+    void EndStrip();
+    // Codes the strip's rows as runs and literals of palette indices; false (and nothing
+    // usable in the codes) as soon as the strip needs a 257th colour.
+    bool CodeIndexedRow(const uint32_t* row);
+    void CodeDirectRow(const uint32_t* row);
+    // The palette index of a colour, added if new; -1 when the palette is full.
+    int IndexOf(uint32_t colour) {
+        uint32_t slot = (colour * 0x9E3779B1u) >> 22;
+        for (; m_slotIndex[slot] >= 0; slot = (slot + 1) & 1023)
+            if (m_slotColour[slot] == colour)
+                return m_slotIndex[slot];
+        return AddColour(colour, slot);
+    }
+    int AddColour(uint32_t colour, uint32_t slot);
+    // Room in the picture's blocks; counts against maxBytes.
+    uint8_t* Allocate(size_t bytes);
+    void StoreStrip(CodedRaster::Coding coding, const uint8_t* codes, size_t codeBytes, int rows);
+
+    CodedRaster m_picture;
+    size_t m_maxBytes;
+    int m_width;
+    int m_height;
+    int m_rowsDone = 0;
+    int m_rowInStrip = 0;
+    std::vector<uint32_t> m_rows; // the strip's pixels
+    std::vector<uint8_t> m_codes; // the strip's codes, big enough for the worst case
+    size_t m_codeBytes = 0;       // of m_codes in use
+    std::array<uint32_t, CodedRaster::kStripRows> m_rowStarts{};
+    bool m_indexed = true; // the strip's colours still fit a palette
+    std::vector<uint32_t> m_palette;
+    std::array<uint32_t, 1024> m_slotColour{}; // open-addressed colour -> palette index
+    std::array<int16_t, 1024> m_slotIndex{};   // -1: empty
+    uint8_t* m_block = nullptr;                // the block being filled, and what is left of it
+    size_t m_blockLeft = 0;
+};
+
+} // namespace qw
