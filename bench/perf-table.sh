@@ -247,15 +247,21 @@ if want 5; then
     fi
 fi
 
-# --- 6. arrow-key scroll of a 681x20000 page, per Timer1 tick ----------------------------
+# --- 6. arrow-key scroll of a 681x200,000 page, per Timer1 tick, at its top, middle, end --
 if want 6; then
     j=$(bench_json "$build/bench/bench_viewers_scroll" 'BM_Timer1Tick')
-    t=$(json_median "$j" BM_Timer1Tick cpu_time)
-    changes=$(json_median "$j" BM_Timer1Tick picture_changes)
-    t=$(awk -v t="$t" 'BEGIN { printf "%.1f", t }')
-    row "arrow-key scroll of a 681x20000 page, per Timer1 tick (headless, with recomposition)" \
-        "<= 1 ms, no decode" "$t us; pictures decoded: ${changes:-?}" \
-        "$(awk -v t="$t" -v c="${changes:-1}" 'BEGIN { print (t <= 1000 && c == 0) ? "met" : "MISSED" }')"
+    times=() changes=0
+    for place in 0 1 2; do
+        name="BM_Timer1Tick/top_middle_end:$place"
+        t=$(json_median "$j" "$name" cpu_time)
+        c=$(json_median "$j" "$name" picture_changes)
+        times+=("$(awk -v t="${t:-1e9}" 'BEGIN { printf "%.1f", t }')")
+        changes=$(awk -v a="$changes" -v c="${c:-1}" 'BEGIN { print a + c }')
+    done
+    worst=$(printf '%s\n' "${times[@]}" | sort -g | tail -n 1)
+    row "arrow-key scroll of a 681x200,000 page (a real PNG of text), per Timer1 tick at its top, middle and end (headless, with recomposition)" \
+        "<= 1 ms, no decode" "${times[0]} / ${times[1]} / ${times[2]} us; pictures decoded: $changes" \
+        "$(awk -v t="$worst" -v c="$changes" 'BEGIN { print (t <= 1000 && c == 0) ? "met" : "MISSED" }')"
 fi
 
 # --- 7. a 4000x3000 JPEG against a plain libjpeg-turbo decode ----------------------------

@@ -1,9 +1,10 @@
 // Loading a large photo (4000x3000 baseline JPEG) and a tall page (681x6000 PNG) through
 // LoadPictureFile, side by side with the plain library decode of the same files, and the peak
-// memory each needs, measured in a fresh process.
+// memory each needs, measured in a fresh process. The PNG is loaded both as a picture (flat, as
+// the HIRES box holds it) and as a page (coded rows, as the page viewer holds it).
 //
 //   bench_pictures_load                 timings, then the ratios and the peak memory
-//   bench_pictures_load --peak-memory <ours|plain> <file>   (used by the above)
+//   bench_pictures_load --peak-memory <ours|page|plain> <file>   (used by the above)
 #include "pictures/PictureLoader.h"
 
 #include <benchmark/benchmark.h>
@@ -156,6 +157,11 @@ size_t Ours(const std::string& path) {
     return qw::LoadPictureFile(path).raster.pixels.size();
 }
 
+// The bytes the page holds.
+size_t OursAsPage(const std::string& path) {
+    return qw::LoadPictureFile(path, qw::PictureUse::Page).page->StoredBytes();
+}
+
 void BM_JpegLoadPictureFile(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(Ours(TestFiles().jpeg));
@@ -167,6 +173,10 @@ void BM_JpegPlainLibjpeg(benchmark::State& state) {
 void BM_PngLoadPictureFile(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(Ours(TestFiles().png));
+}
+void BM_PngLoadAsPage(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OursAsPage(TestFiles().png));
 }
 void BM_PngPlainLibpng(benchmark::State& state) {
     for (auto _ : state)
@@ -185,6 +195,7 @@ BENCHMARK(BM_PngLoadPictureFile)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
+BENCHMARK(BM_PngLoadAsPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_PngPlainLibpng)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // Keeps each benchmark's median processor time per iteration for the summary (processor time:
@@ -213,7 +224,10 @@ long PeakKilobytes() {
 int MeasurePeakMemory(const std::string& kind, const std::string& path) {
     long before = PeakKilobytes();
     bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
-    size_t bytes = kind == "ours" ? Ours(path) * 4 : jpeg ? PlainJpeg(path) : PlainPng(path);
+    size_t bytes = kind == "ours"   ? Ours(path) * 4
+                   : kind == "page" ? OursAsPage(path)
+                   : jpeg           ? PlainJpeg(path)
+                                    : PlainPng(path);
     std::printf("%ld %zu\n", PeakKilobytes() - before, bytes);
     return 0;
 }
@@ -240,7 +254,7 @@ void ReportPeakMemory(const std::string& kind, const std::string& path) {
             peakKb = -1;
         std::fclose(f);
     }
-    std::printf("  %-5s %-6s peak rise %7.1f MB (its pixel buffer %6.1f MB)\n",
+    std::printf("  %-5s %-6s peak rise %7.1f MB (its pixels %6.1f MB)\n",
                 fs::path(path).extension().c_str(), kind.c_str(), peakKb / 1024.0,
                 double(pixelBytes) / (1 << 20));
 }
@@ -263,10 +277,12 @@ int main(int argc, char** argv) {
                 "1.2x):\n");
     ratio("BM_JpegLoadPictureFile", "BM_JpegPlainLibjpeg");
     ratio("BM_PngLoadPictureFile", "BM_PngPlainLibpng");
+    ratio("BM_PngLoadAsPage", "BM_PngPlainLibpng");
     std::printf("\nPeak memory while loading, each in a fresh process:\n");
-    for (const std::string& path : {TestFiles().jpeg, TestFiles().png})
-        for (const char* kind : {"ours", "plain"})
-            ReportPeakMemory(kind, path);
+    for (const char* kind : {"ours", "plain"})
+        ReportPeakMemory(kind, TestFiles().jpeg);
+    for (const char* kind : {"ours", "page", "plain"})
+        ReportPeakMemory(kind, TestFiles().png);
     std::error_code ignored;
     fs::remove_all(TestFiles().folder, ignored);
     benchmark::Shutdown();
