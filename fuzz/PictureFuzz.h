@@ -1,13 +1,17 @@
 #pragma once
 // What every picture fuzz target checks: a decoder either gives a whole raster within the size
 // limits or throws qw::Exception. Any other exception escapes and libFuzzer reports it.
+#include "pictures/CodedRaster.h"
 #include "pictures/PictureLimits.h"
 #include "pictures/Raster.h"
 #include "system/Exception.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace qw::fuzz {
 
@@ -26,6 +30,45 @@ inline void CheckRaster(const Raster& raster) {
     for (uint32_t pixel : raster.pixels)
         belowOpaque |= (pixel >> 24) != 0xFF;
     if (belowOpaque != raster.hasAlpha)
+        __builtin_trap();
+}
+
+// Pages past this many pixels are left to the unit tests: a bomb of a megabyte can inflate to a
+// gigabyte of rows, which only slows the search down.
+constexpr uint64_t kMaxPagePixels = uint64_t(1) << 26;
+
+// The width times the height a PNG's header declares (0 when there is no header).
+inline uint64_t DeclaredPngPixels(const uint8_t* data, size_t size) {
+    if (size < 24)
+        return 0;
+    auto word = [data](size_t at) {
+        return uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 |
+               uint64_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    return word(16) * word(20);
+}
+
+// A page: every row reads whole and in parts (the sanitizers see any read outside its codes),
+// within the limit on what a page may take, and equal to the flat raster when there is one.
+inline void CheckPage(const CodedRaster& page, const Raster* flat) {
+    const int w = page.Width(), h = page.Height();
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || page.StoredBytes() > size_t(kMaxPictureBytes))
+        __builtin_trap();
+    if (flat && (flat->width != w || flat->height != h || flat->hasAlpha != page.HasAlpha()))
+        __builtin_trap();
+    std::vector<uint32_t> row(size_t(w)), part(size_t(w));
+    bool belowOpaque = false;
+    for (int y = 0; y < h; ++y) {
+        page.ReadRow(y, 0, w, row.data());
+        page.ReadRow(y, w / 2, w - w / 2, part.data());
+        if (!std::equal(part.begin(), part.begin() + (w - w / 2), row.begin() + w / 2))
+            __builtin_trap();
+        if (flat && !std::equal(row.begin(), row.end(), flat->pixels.begin() + long(y) * w))
+            __builtin_trap();
+        for (uint32_t pixel : row)
+            belowOpaque |= (pixel >> 24) != 0xFF;
+    }
+    if (belowOpaque != page.HasAlpha())
         __builtin_trap();
 }
 

@@ -1,6 +1,8 @@
 // Picture files as the viewers open them: LoadPictureFile picks the decoder by extension and
-// reads the file. The name is chosen from the input's size, so every seed is tried under several
-// names as it grows and shrinks: its own kind, another kind, odd spellings and no extension.
+// reads the file, as a picture or as a page (a PNG page is read from the file as it decodes).
+// The name and the use are chosen from the input's size, so every seed is tried under several
+// names, both ways, as it grows and shrinks: its own kind, another kind, odd spellings and no
+// extension.
 #include "PictureFuzz.h"
 #include "pictures/PictureLoader.h"
 
@@ -49,8 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
+    const bool asPage = size / kNames.size() % 2 &&
+                        qw::fuzz::DeclaredPngPixels(data, size) <= qw::fuzz::kMaxPagePixels;
+    const qw::PictureUse use = asPage ? qw::PictureUse::Page : qw::PictureUse::Picture;
     try {
-        qw::fuzz::CheckRaster(qw::LoadPictureFile(path).raster);
+        qw::LoadedPicture loaded = qw::LoadPictureFile(path, use);
+        if (loaded.page)
+            qw::fuzz::CheckPage(*loaded.page, nullptr);
+        else
+            qw::fuzz::CheckRaster(loaded.raster);
     } catch (const qw::Exception&) {
     }
     std::remove(path.c_str());
