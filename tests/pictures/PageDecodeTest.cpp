@@ -14,7 +14,10 @@
 #include <png.h>
 
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <unistd.h>
@@ -284,6 +287,45 @@ TEST(PageDecode, FileIsReadAsTheRowsNeedIt) {
     EXPECT_EQ(ReadFailure(cut), "PNG image is not valid: truncated data");
     EXPECT_EQ(ReadFailure(text), "PNG image is not valid: bad signature");
     EXPECT_EQ(ReadFailure(empty), "PNG image is not valid: bad signature");
+}
+
+// Every PNG of the public suite, good or broken, read from its file as a page: the same pixels
+// as the flat decode, or the same message.
+TEST(PageDecode, CorpusFilesReadAsPagesAsTheyDecodeFlat) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QW_CORPUS_DIR) / "pictures" / "png";
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << "picture corpus not found at " << folder;
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".png")
+            continue;
+        ++files;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::string flatFailure;
+        Raster flat;
+        try {
+            flat = DecodePng(bytes);
+        } catch (const Exception& e) {
+            flatFailure = e.what();
+        }
+        if (!flatFailure.empty()) {
+            EXPECT_EQ(ReadFailure(entry.path().string()), flatFailure);
+            continue;
+        }
+        const CodedRaster page = ReadPage(entry.path().string());
+        ASSERT_EQ(page.Width(), flat.width);
+        ASSERT_EQ(page.Height(), flat.height);
+        EXPECT_EQ(page.HasAlpha(), flat.hasAlpha);
+        std::vector<uint32_t> row(size_t(flat.width));
+        for (int y = 0; y < flat.height; ++y) {
+            page.ReadRow(y, 0, flat.width, row.data());
+            ASSERT_TRUE(std::equal(row.begin(), row.end(), &flat.At(0, y))) << "row " << y;
+        }
+    }
+    EXPECT_GT(files, 100);
 }
 
 } // namespace
