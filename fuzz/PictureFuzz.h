@@ -56,7 +56,7 @@ inline void CheckPage(const CodedRaster& page, const Raster* flat) {
         __builtin_trap();
     if (flat && (flat->width != w || flat->height != h || flat->hasAlpha != page.HasAlpha()))
         __builtin_trap();
-    std::vector<uint32_t> row(size_t(w)), part(size_t(w));
+    std::vector<uint32_t> row(static_cast<size_t>(w)), part(static_cast<size_t>(w));
     bool belowOpaque = false;
     for (int y = 0; y < h; ++y) {
         page.ReadRow(y, 0, w, row.data());

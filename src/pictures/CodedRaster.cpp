@@ -41,15 +41,17 @@ void Store32(uint8_t* p, uint32_t v) {
     std::memcpy(p, &v, 4);
 }
 
+// The colour a code gives: a palette index, or the colour itself.
+template <int kColourBytes> uint32_t ColourAt(const uint8_t* q, const uint32_t* palette) {
+    if constexpr (kColourBytes == 1)
+        return palette[*q];
+    else
+        return Load32(q);
+}
+
 // Decodes pixels [x, x + count) of one row whose codes start at p.
 template <int kColourBytes>
 void DecodeRow(const uint8_t* p, const uint32_t* palette, int x, int count, uint32_t* out) {
-    auto colourAt = [palette](const uint8_t* q) {
-        if constexpr (kColourBytes == 1)
-            return palette[*q];
-        else
-            return Load32(q);
-    };
     // Skip the codes wholly left of x.
     int pos = 0;
     int n = 0;
@@ -69,12 +71,12 @@ void DecodeRow(const uint8_t* p, const uint32_t* palette, int x, int count, uint
         n = (h & 0x7F) + 1;
         const int take = std::min(n - skip, count);
         if (h & kRunFlag) {
-            std::fill_n(out, take, colourAt(p));
+            std::fill_n(out, take, ColourAt<kColourBytes>(p, palette));
             p += kColourBytes;
         } else {
             const uint8_t* q = p + skip * kColourBytes;
             for (int i = 0; i < take; ++i, q += kColourBytes)
-                out[i] = colourAt(q);
+                out[i] = ColourAt<kColourBytes>(q, palette);
             p += n * kColourBytes;
         }
         out += take;
