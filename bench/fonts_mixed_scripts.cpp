@@ -58,7 +58,7 @@ struct Skin {
         form = std::make_unique<TForm1>(); // the skin's components, without start-up
         form->SetBounds(0, 0, 1024, 768);
         form->SetVisible(true);
-        app->Compose().Flush(hp);
+        app->GetCompositor().Flush(hp);
     }
     ~Skin() {
         form.reset();

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         form->SetVisible(true);
         sdl.ShowScreen(true);
         sdl.ChangeDisplayMode({1024, 768, 0});
-        Compositor& c = app.Compose();
+        Compositor& c = app.GetCompositor();
         c.Compose({0, 0, 1024, 768});
         c.NoteDirectWrite({0, 0, 1024, 768});
         c.Flush(sdl);

@@ -96,7 +96,7 @@ void BM_ListThumbTick(benchmark::State& state) {
         form->Image2Click(nullptr);
         form->Image23MouseDown(nullptr, mbLeft, 0, 0, 0);
         form->Label2MouseDown(nullptr, mbLeft, 0, 0, 0);
-        app.Compose().Flush(hp);
+        app.GetCompositor().Flush(hp);
         if (form->FileListBox1.Items().size() != size_t(kFiles) || Magazine.SelectedFile != 0) {
             state.SkipWithError("the category did not open");
             return;
@@ -111,7 +111,7 @@ void BM_ListThumbTick(benchmark::State& state) {
             const int rendered = Magazine.RenderedListTop;
             Magazine.ListThumbGrabY = pointerY - sweep.Next();
             form->ListThumbTick();
-            app.Compose().Flush(hp);
+            app.GetCompositor().Flush(hp);
             rebuilds += Magazine.RenderedListTop != rendered;
         }
         state.counters["rebuilds_per_tick"] = double(rebuilds) / double(state.iterations());

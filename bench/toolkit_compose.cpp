@@ -24,7 +24,7 @@ struct Skin {
         form = std::make_unique<TForm1>(); // the skin's components, without start-up
         form->SetBounds(0, 0, 1024, 768);
         form->SetVisible(true);
-        app->Compose().Flush(hp);
+        app->GetCompositor().Flush(hp);
     }
     ~Skin() {
         form.reset();
@@ -35,7 +35,7 @@ struct Skin {
 
 void BM_FullRecomposition(benchmark::State& state) {
     Skin skin;
-    Compositor& c = skin.app->Compose();
+    Compositor& c = skin.app->GetCompositor();
     for (auto _ : state) {
         c.Compose({0, 0, 1024, 768});
         benchmark::DoNotOptimize(c.Screen().pixels.data());
@@ -55,7 +55,7 @@ BENCHMARK(BM_PlainFrameCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_HoverChange(benchmark::State& state) {
     Skin skin;
-    Compositor& c = skin.app->Compose();
+    Compositor& c = skin.app->GetCompositor();
     bool lit = false;
     uint64_t pixelsBefore = c.ComposedPixels();
     for (auto _ : state) {
@@ -72,7 +72,7 @@ BENCHMARK(BM_HoverChange)->Unit(benchmark::kMicrosecond);
 // tests, no visible change, so nothing may be recomposed.
 void BM_HoverMoveWithoutChange(benchmark::State& state) {
     Skin skin;
-    Compositor& c = skin.app->Compose();
+    Compositor& c = skin.app->GetCompositor();
     skin.form->Image1MouseMove(nullptr, 0, 300, 165);
     c.Flush(skin.hp);
     uint64_t pixelsBefore = c.ComposedPixels();

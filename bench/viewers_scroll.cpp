@@ -106,8 +106,8 @@ public:
         m_form->SetBounds(0, 0, 1024, 768);
         m_form->SetVisible(true);
         m_form->ShowPage(Folder().PagePath());
-        m_app->Compose().Invalidate({0, 0, kScreenWidth, kScreenHeight});
-        m_app->Compose().Flush(m_hp);
+        m_app->GetCompositor().Invalidate({0, 0, kScreenWidth, kScreenHeight});
+        m_app->GetCompositor().Flush(m_hp);
         TPicture& picture = m_form->Image19->Picture();
         m_page = picture.Coded();
         auto repaint = picture.OnChange;
@@ -120,9 +120,9 @@ public:
         if (m_scrolled) {
             m_state.counters["picture_changes"] =
                 double(m_pictureChanges + (m_form->Image19->Picture().Coded() != m_page));
-            m_state.counters["composed_px_per_op"] =
-                benchmark::Counter(double(m_app->Compose().ComposedPixels() - m_composedAtStart),
-                                   benchmark::Counter::kAvgIterations);
+            m_state.counters["composed_px_per_op"] = benchmark::Counter(
+                double(m_app->GetCompositor().ComposedPixels() - m_composedAtStart),
+                benchmark::Counter::kAvgIterations);
         }
         m_form.reset();
         m_app.reset();
@@ -136,11 +136,11 @@ public:
         m_form->Image19->SetTop(top);
         m_form->PageThumbFromTop();
         Flush();
-        m_composedAtStart = m_app->Compose().ComposedPixels();
+        m_composedAtStart = m_app->GetCompositor().ComposedPixels();
         m_scrolled = true;
     }
     TForm1& Form() { return *m_form; }
-    void Flush() { m_app->Compose().Flush(m_hp); }
+    void Flush() { m_app->GetCompositor().Flush(m_hp); }
 
 private:
     benchmark::State& m_state;

@@ -44,7 +44,6 @@ public:
     int Run();
     // Ends every running loop.
     void Terminate() { m_terminated = true; }
-    bool Terminated() const { return m_terminated; }
 
     // Runs a handler under the failure convention: an exception shows the error box and the
     // program goes on. ProgramHalt passes through.
@@ -68,7 +67,8 @@ public:
     // (the backend fits it onto the display).
     DisplayMode ScreenSize() const { return {kScreenWidth, kScreenHeight, 0}; }
 
-    Compositor& Compose() { return m_compositor; }
+    // The compositor that owns the screen image: invalidation, recomposition and presenting.
+    Compositor& GetCompositor() { return m_compositor; }
     Platform& GetPlatform() { return m_platform; }
     MouseRouter& Mouse() { return m_mouse; }
 

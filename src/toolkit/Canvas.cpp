@@ -53,22 +53,17 @@ int ScreenCanvas::Height() const {
 
 namespace {
 
-// Whether a window lies over `control` at screen point p: a visible windowed control above it
-// inside one of its parents (a windowed sibling covers every non-windowed one, and windowed
-// siblings stack in creation order), or a shown top-level window above its form. A control's
+// Whether a window lies over `control` at screen point p: a visible windowed control stacked
+// above it inside one of its parents, or a shown top-level window above its form. A control's
 // canvas draws on its window's surface, so what such a window shows there is out of reach.
 bool CoveredByWindow(const TControl& control, Point p) {
     for (const TControl* c = &control; c->Parent(); c = c->Parent()) {
-        bool above = !c->IsWindowed();
-        for (const auto& sibling : c->Parent()->Children()) {
-            if (sibling.get() == c) {
-                above = true;
-                continue;
-            }
-            if (above && sibling->IsWindowed() && sibling->Visible() &&
-                sibling->ScreenRect().Contains(p))
-                return true;
-        }
+        // From the top down, a covering window is met before the control itself.
+        const TControl* first = c->Parent()->TopmostChild([&](const TControl& s) {
+            return &s == c || (s.IsWindowed() && s.Visible() && s.ScreenRect().Contains(p));
+        });
+        if (first != c)
+            return true;
     }
     bool above = false;
     for (const TForm* form : Application->ShownForms()) {
@@ -94,15 +89,15 @@ TColor ScreenCanvas::Pixel(int x, int y) const {
     Point p;
     if (!ToScreen(x, y, p))
         return CLR_INVALID;
-    return FromArgb(Application->Compose().Screen().At(p.x, p.y));
+    return FromArgb(Application->GetCompositor().Screen().At(p.x, p.y));
 }
 
 void ScreenCanvas::SetPixel(int x, int y, TColor colour) {
     Point p;
     if (!ToScreen(x, y, p))
         return;
-    Application->Compose().Screen().At(p.x, p.y) = ToArgb(colour);
-    Application->Compose().NoteDirectWrite(Rect::FromSize(p.x, p.y, 1, 1));
+    Application->GetCompositor().Screen().At(p.x, p.y) = ToArgb(colour);
+    Application->GetCompositor().NoteDirectWrite(Rect::FromSize(p.x, p.y, 1, 1));
 }
 
 void ScreenCanvas::FillRect(const Rect& rect) {
@@ -110,9 +105,9 @@ void ScreenCanvas::FillRect(const Rect& rect) {
         return;
     Rect r = m_control.ScreenRect();
     Rect c = rect.Offset(r.left, r.top).Intersect(r);
-    PaintTarget target{Application->Compose().Screen(), c};
+    PaintTarget target{Application->GetCompositor().Screen(), c};
     qw::FillRect(target, c, ToArgb(BrushColor));
-    Application->Compose().NoteDirectWrite(c);
+    Application->GetCompositor().NoteDirectWrite(c);
 }
 
 bool BitBlt(TCanvas& dst, int x, int y, int w, int h, const TCanvas& src, int sx, int sy,

@@ -16,7 +16,6 @@ public:
     explicit Compositor(std::function<std::vector<TForm*>()> forms);
 
     void Invalidate(const Rect& screenRect);
-    bool HasPending() const { return !m_dirty.empty(); }
     // Recomposes every invalidated rectangle into the screen image now; presents nothing.
     void ComposePending();
     // Recomposes what is pending and presents everything changed since the last present.
@@ -32,7 +31,8 @@ public:
     uint64_t PresentedPixels() const { return m_presentedPixels; }
     uint64_t Presents() const { return m_presents; }
 
-    // Recomposes `rect` unconditionally (used by benchmarks and the first frame).
+    // Recomposes `rect` now, whether invalidated or not: the step of ComposePending, and what
+    // benchmarks time as a whole recomposition.
     void Compose(const Rect& rect);
 
 private:

@@ -70,7 +70,7 @@ void TControl::Invalidate() const {
 void TControl::InvalidateRect(const Rect& screenRect) const {
     if (!Application || screenRect.Empty() || !Showing())
         return;
-    Application->Compose().Invalidate(screenRect);
+    Application->GetCompositor().Invalidate(screenRect);
 }
 
 void TControl::Paint(PaintTarget&) const {}
@@ -123,23 +123,17 @@ void TWinControl::Paint(PaintTarget& target) const {
         region.swap(rest);
     }
     for (const Rect& r : region) {
-        // Start from the last child that hides everything before it here.
-        size_t first = 0;
-        bool covered = false;
-        for (size_t i = m_children.size(); i-- > 0;) {
-            const TControl* c = m_children[i].get();
-            if (!c->IsWindowed() && c->Visible() && c->OpaqueCovers(r)) {
-                first = i;
-                covered = true;
-                break;
-            }
-        }
+        // Start from the topmost child that hides everything beneath it here.
+        const TControl* cover = TopmostChild(
+            [&](const TControl& c) { return !c.IsWindowed() && c.Visible() && c.OpaqueCovers(r); });
         PaintTarget own{target.screen, r};
-        if (!covered)
+        if (!cover)
             FillRect(own, r, ToArgb(m_color));
-        for (size_t i = first; i < m_children.size(); ++i) {
-            const TControl* child = m_children[i].get();
-            if (child->IsWindowed() || !child->Visible())
+        bool reached = cover == nullptr;
+        for (const auto& owned : m_children) {
+            const TControl* child = owned.get();
+            reached = reached || child == cover;
+            if (!reached || child->IsWindowed() || !child->Visible())
                 continue;
             Rect cr = child->ScreenRect().Intersect(r);
             if (cr.Empty())
@@ -155,17 +149,11 @@ void TWinControl::Paint(PaintTarget& target) const {
 }
 
 TControl* TWinControl::HitTest(Point p) {
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        TControl* c = it->get();
-        if (c->IsWindowed() && c->Visible() && c->ScreenRect().Contains(p))
-            return static_cast<TWinControl*>(c)->HitTest(p);
-    }
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        TControl* c = it->get();
-        if (!c->IsWindowed() && c->Visible() && c->ScreenRect().Contains(p))
-            return c;
-    }
-    return this;
+    TControl* top =
+        TopmostChild([&](const TControl& c) { return c.Visible() && c.ScreenRect().Contains(p); });
+    if (!top)
+        return this;
+    return top->IsWindowed() ? static_cast<TWinControl*>(top)->HitTest(p) : top;
 }
 
 } // namespace qw

@@ -38,7 +38,6 @@ public:
 
     TWinControl* Parent() const { return m_parent; }
     TForm* Form() const;
-    std::string Name;
 
     // Windowed components cover every non-windowed sibling and clip their children.
     virtual bool IsWindowed() const { return false; }
@@ -91,6 +90,18 @@ public:
     bool OpaqueCovers(const Rect& screenRect) const override;
     // The topmost visible descendant (or this) under a screen point inside this control.
     TControl* HitTest(Point screen);
+    // The stacking order, answered here only: a windowed child lies above every non-windowed
+    // one, and children of one kind stack in creation order. Returns the first child, from the
+    // top down, for which `pick` is true, or null. Hidden children are offered too.
+    template <class Pick> TControl* TopmostChild(Pick&& pick) const {
+        for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+            if ((*it)->IsWindowed() && pick(static_cast<const TControl&>(**it)))
+                return it->get();
+        for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+            if (!(*it)->IsWindowed() && pick(static_cast<const TControl&>(**it)))
+                return it->get();
+        return nullptr;
+    }
 
     template <class T, class... Args> T* Create(Args&&... args) {
         auto owned = std::make_unique<T>(this, std::forward<Args>(args)...);

@@ -59,8 +59,6 @@ private:
 class TPanel : public TWinControl {
 public:
     explicit TPanel(TWinControl* parent) : TWinControl(parent) {}
-    TBevelCut BevelOuter = TBevelCut::bvNone;
-    std::string Caption;
 };
 
 } // namespace qw

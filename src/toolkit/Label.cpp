@@ -88,7 +88,7 @@ void TLabel::Repaint() {
     if (!Application)
         return;
     Invalidate();
-    Application->Compose().ComposePending();
+    Application->GetCompositor().ComposePending();
 }
 
 void TLabel::Paint(PaintTarget& target) const {

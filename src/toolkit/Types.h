@@ -62,7 +62,6 @@ using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TBorderStyle { bsNone, bsSingle };
-enum class TBevelCut { bvNone, bvLowered, bvRaised };
 enum class TPosition { poDesigned, poScreenCenter };
 
 } // namespace qw
