@@ -12,6 +12,7 @@
 #include "toolkit/Label.h"
 #include "toolkit/Timer.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace qw {
@@ -66,6 +67,8 @@ public:
 
     // skin/
     void ShowIfPointInside(TImage* image, int x, int y);
+    // Hides every overlay of `group` but `lit`.
+    void HideOthersOfGroup(const TImage* lit, std::initializer_list<TImage*> group);
     void Image1MouseMove(TObject* sender, TShiftState shift, int x, int y);
     void Image2MouseMove(TObject* sender, TShiftState shift, int x, int y);
     void Image3MouseMove(TObject* sender, TShiftState shift, int x, int y);

@@ -8,12 +8,13 @@
 namespace qw {
 
 // Runs the magazine from start-up to the closing of its main window: creates the main window
-// and the about box, runs the event loop, and returns the exit code (0). The content is read
-// from ProgramFolder().
+// and the about box, gives the platform the window icon, runs the event loop, and returns the
+// exit code: 0, or the code a Halt ended the program with. The content is read from
+// ProgramFolder().
 int RunMagazine(Platform& platform);
 
-// A pseudo-random track from 0 to count - 1 (0 for an empty playlist), from a generator seeded
-// from the clock at the first call of each run, or from SetStartupSeed's seed.
+// A pseudo-random track from 0 to count - 1 (0 for an empty playlist), from a generator that
+// RunMagazine seeds as each run starts: from the clock, or with SetStartupSeed's seed.
 int32_t RandomTrack(int32_t count);
 void SetStartupSeed(std::optional<uint32_t> seed);
 

@@ -2,34 +2,13 @@
 // line, and a press on a name, which plays, pages or shows the file by section.
 #include "app/Form1.h"
 #include "navigation/ListItems.h"
+#include "skin/FileListLayout.h"
+#include "skin/PageThumbLayout.h"
 #include "state/MagazineState.h"
 
 #include <cstdlib>
 
 namespace qw {
-
-namespace {
-
-constexpr int kWindowLines = 12;
-constexpr int kMaxListWidth = 115;
-
-// The line pitch of the list: the font's character height plus two.
-int LinePitch(const TLabel& label) {
-    return std::abs(label.Font().Height) + 2;
-}
-
-// The last three characters, A to Z lower-cased, are "png"; no dot needed.
-bool EndsInPng(const std::string& name) {
-    if (name.size() < 3)
-        return false;
-    std::string tail = name.substr(name.size() - 3);
-    for (char& c : tail)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return tail == "png";
-}
-
-} // namespace
 
 void TForm1::RefreshFileList() {
     MagazineState& m = Magazine;
@@ -40,10 +19,10 @@ void TForm1::RefreshFileList() {
     Label2->SetCaption("");
     Label2->SetAutoSize(true);
     Image20->Hide();
-    int last = m.ListTop + kWindowLines - 1;
+    int last = m.ListTop + kListLines - 1;
     if (last > n - 1)
         last = n - 1;
-    if (n > kWindowLines)
+    if (n > kListLines)
         Image20->Show();
     // Built whole and set once: one measurement instead of one per line.
     std::string caption;
@@ -53,9 +32,9 @@ void TForm1::RefreshFileList() {
             caption += "\r\n";
     }
     Label2->SetCaption(caption);
-    if (Label2->Width() > kMaxListWidth) {
+    if (Label2->Width() > kListMaxWidth) {
         Label2->SetAutoSize(false);
-        Label2->SetWidth(kMaxListWidth);
+        Label2->SetWidth(kListMaxWidth);
     }
     if (m.SelectedFile >= 0)
         HighlightSelectedLine();
@@ -69,7 +48,7 @@ void TForm1::HighlightSelectedLine() {
         return;
     // Wipes an earlier highlight: the recolouring lives only on the screen.
     Label2->Repaint();
-    const int p = LinePitch(*Label2);
+    const int p = ListLinePitch(*Label2);
     const int d = m.SelectedFile - m.ListTop;
     if (d >= 14)
         return;
@@ -89,7 +68,7 @@ void TForm1::HighlightSelectedLine() {
 void TForm1::Label2MouseDown(TObject*, TMouseButton, TShiftState, int, int y) {
     MagazineState& m = Magazine;
     const int h = Label2->Font().Height;
-    const int p = std::abs(h) + 2;
+    const int p = ListLinePitch(*Label2);
     const int lines = std::abs(Label2->Height() / h);
     for (int i = 0; i <= lines; ++i) {
         if (y < p * i || y > p * i + p - 1)
@@ -109,8 +88,9 @@ void TForm1::Label2MouseDown(TObject*, TMouseButton, TShiftState, int, int y) {
             break;
         case SectionAscii:
             Image23->Hide();
-            if (EndsInPng(ListItem(FileListBox1.Items(), f))) {
-                Image21->SetTop(178);
+            // The last three characters, in any letter case; no dot needed.
+            if (EndsWithCaseBlind(ListItem(FileListBox1.Items(), f), "png")) {
+                Image21->SetTop(kPageThumbAtTop);
                 ShowPage(path());
             }
             break;

@@ -10,6 +10,18 @@ const std::string& ListItem(const std::vector<std::string>& items, int index) {
     return items[size_t(index)];
 }
 
+bool EndsWithCaseBlind(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size())
+        return false;
+    std::string_view tail = name.substr(name.size() - suffix.size());
+    for (size_t i = 0; i < tail.size(); ++i) {
+        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? char(tail[i] - 'A' + 'a') : tail[i];
+        if (c != suffix[i])
+            return false;
+    }
+    return true;
+}
+
 std::string CaptionLine(const std::string& name) {
     std::string line = name;
     for (char& c : line) {

@@ -2,6 +2,9 @@
 // 16x16 glyph cells into Image23; a press on a row opens that category in the file list.
 #include "app/Form1.h"
 #include "navigation/ListItems.h"
+#include "skin/FileListLayout.h"
+#include "skin/HitSpots.h"
+#include "skin/PageThumbLayout.h"
 #include "state/MagazineState.h"
 #include "toolkit/Font.h"
 
@@ -38,13 +41,6 @@ int GlyphLeft(char32_t c) {
     return (int(c) - 65) * kCell;
 }
 
-// A control's rectangle as the pointer meets it: a hover overlay answers one column and one row
-// beyond its picture, and the repeat spot likewise.
-Rect HitRect(const TControl& control, int extra) {
-    return {control.Left(), control.Top(), control.Left() + control.Width() + extra,
-            control.Top() + control.Height() + extra};
-}
-
 } // namespace
 
 int TForm1::CategoryMenuHeight(int width, int count) const {
@@ -77,7 +73,7 @@ int TForm1::CategoryMenuHeight(int width, int count) const {
 void TForm1::OpenSection(const std::string& folder, int section) {
     MagazineState& m = Magazine;
     DirectoryListBox1.SetDirectory(ProgramFolder() + folder);
-    Image21->SetTop(178);
+    Image21->SetTop(kPageThumbAtTop);
     Image8->Hide();
     Panel2->Hide();
     Label2->Hide();
@@ -151,7 +147,7 @@ void TForm1::Image23MouseDown(TObject*, TMouseButton, TShiftState, int, int y) {
         m.RenderedListTop = -1;
         m.SelectedFile = NoFileSinceCategory;
         m.ListTop = 0;
-        Image24->SetTop(190);
+        Image24->SetTop(kListThumbTop);
         RefreshFileList();
     }
 }

@@ -59,18 +59,7 @@ Decoded DecodeUtf8(std::string_view text, size_t at) {
     return {c, length};
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 } // namespace
-
-bool IsMp3Path(std::string_view path) {
-    if (path.size() < 3)
-        return false;
-    std::string_view last = path.substr(path.size() - 3);
-    return LowerAscii(last[0]) == 'm' && LowerAscii(last[1]) == 'p' && LowerAscii(last[2]) == '3';
-}
 
 uint32_t TruncatedMilliseconds(float seconds) {
     // The product of a float and 1000 is exact in double, so nothing is rounded before the cut.

@@ -1,15 +1,11 @@
 #pragma once
-// The facts PlayTrack reads about a track before it is shown: which kind of file it is, its
-// length in milliseconds and its ID3v1 title. Plain functions of their inputs, no audio calls.
+// The facts PlayTrack reads about a track before it is shown: its length in milliseconds and
+// its ID3v1 title. Plain functions of their inputs, no audio calls.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qw::player {
-
-// True when the last three characters of `path` are "m", "p", "3" with A-Z lowered; no dot is
-// needed ("x_mp3" is an MP3). Everything else is played as a module.
-bool IsMp3Path(std::string_view path);
 
 // `seconds` times 1000, truncated towards zero and kept as its low 32 bits, so -1 ms reads as
 // 0xFFFFFFFF. NaN and values beyond what 64 bits hold give 0.

@@ -23,7 +23,8 @@ void TForm1::PlayTrack(int index) {
     const std::string& category = m.MusicItems[size_t(m.CurrentTrack)].Category;
     // The title line shows control characters of the category and title as "?", as the file
     // list does: a line break would give it a second line, over the player buttons.
-    if (player::IsMp3Path(path)) {
+    // A name whose last three characters are "mp3" plays as a stream, every other as a module.
+    if (EndsWithCaseBlind(path, "mp3")) {
         m.IsStream = true;
         m.StreamHandle = BASS_StreamCreateFile(false, path.c_str(), 0, 0, 0);
         BASS_ChannelPlay(m.StreamHandle, true);

@@ -2,6 +2,7 @@
 // moves on when the current track's time is up.
 #include "app/Form1.h"
 #include "audio/Bass.h"
+#include "skin/HitSpots.h"
 #include "state/MagazineState.h"
 #include "system/Platform.h"
 
@@ -63,9 +64,8 @@ void TForm1::Image14Click(TObject*) {
 }
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
-    // Both ends count, so the spot is one column and one row larger than Image15 itself.
-    if (Image15->Left() <= x && x <= Image15->Left() + Image15->Width() && Image15->Top() <= y &&
-        y <= Image15->Top() + Image15->Height()) {
+    // A press on the skin where the repeat spot lies (its picture hidden, or on its far edges).
+    if (OnSpot(*Image15, x, y)) {
         Magazine.RepeatTrack = true;
         Image15->Show();
     }

@@ -1,14 +1,16 @@
 // The main window's components, created in stacking order with their design places, sizes,
 // visibility, pictures and settings, and their events wired to the handlers.
 #include "app/Form1.h"
+#include "skin/FileListLayout.h"
+#include "skin/PageThumbLayout.h"
 #include "skin/SkinPictures.h"
 
 namespace qw {
 
 namespace {
 
-constexpr PictureFormat kJpeg = PictureFormat::Jpeg;
-constexpr PictureFormat kBmp = PictureFormat::Bitmap;
+constexpr SkinBlend kOpaque = SkinBlend::Opaque;
+constexpr SkinBlend kKeyed = SkinBlend::KeyColour;
 
 TImage* MakeImage(TWinControl* parent, int left, int top, int width, int height, bool visible,
                   bool autoSize) {
@@ -20,9 +22,9 @@ TImage* MakeImage(TWinControl* parent, int left, int top, int width, int height,
 }
 
 TImage* MakeImage(TWinControl* parent, int left, int top, int width, int height, bool visible,
-                  bool autoSize, const char* picture, PictureFormat format) {
+                  bool autoSize, const char* picture, SkinBlend blend) {
     TImage* image = MakeImage(parent, left, top, width, height, visible, autoSize);
-    LoadSkinPicture(*image, picture, format);
+    LoadSkinPicture(*image, picture, blend);
     return image;
 }
 
@@ -48,35 +50,36 @@ TForm1::TForm1() {
 }
 
 void TForm1::CreateComponents() {
-    Image1 = MakeImage(this, 0, 0, 1024, 768, true, true, "background.png", kJpeg);
+    Image1 = MakeImage(this, 0, 0, 1024, 768, true, true, "background.png", kOpaque);
     Image8 = MakeImage(this, 176, 176, 673, 425, false, true);
-    Image9 = MakeImage(this, 219, 693, 59, 34, false, true, "exit_lit.png", kJpeg);
+    Image9 = MakeImage(this, 219, 693, 59, 34, false, true, "exit_lit.png", kOpaque);
     // Empty until a track starts: the design caption would show when no track ever plays.
     Label3 = MakeLabel(this, 392, 698, true, "");
     Label3->SetAlignment(TAlignment::taCenter);
-    Image10 = MakeImage(this, 495, 711, 25, 30, false, true, "prev_lit.png", kJpeg);
-    Image11 = MakeImage(this, 520, 711, 25, 30, false, true, "play_lit.png", kJpeg);
-    Image12 = MakeImage(this, 545, 711, 25, 30, false, true, "pause_lit.png", kJpeg);
-    Image13 = MakeImage(this, 570, 711, 25, 30, false, true, "stop_lit.png", kJpeg);
-    Image14 = MakeImage(this, 595, 711, 26, 30, false, true, "next_lit.png", kJpeg);
-    Image20 = MakeImage(this, 911, 361, 38, 3, false, true, "more_marker.png", kJpeg);
-    Image21 = MakeImage(this, 853, 186, 7, 12, true, true, "thumb.png", kJpeg);
+    Image10 = MakeImage(this, 495, 711, 25, 30, false, true, "prev_lit.png", kOpaque);
+    Image11 = MakeImage(this, 520, 711, 25, 30, false, true, "play_lit.png", kOpaque);
+    Image12 = MakeImage(this, 545, 711, 25, 30, false, true, "pause_lit.png", kOpaque);
+    Image13 = MakeImage(this, 570, 711, 25, 30, false, true, "stop_lit.png", kOpaque);
+    Image14 = MakeImage(this, 595, 711, 26, 30, false, true, "next_lit.png", kOpaque);
+    Image20 = MakeImage(this, 911, 361, 38, 3, false, true, "more_marker.png", kOpaque);
+    Image21 = MakeImage(this, kPageThumbLeft, kPageThumbTrackTop, 7, 12, true, true, "thumb.png",
+                        kOpaque);
     Image21->SetTransparent(true);
-    Image22 = MakeImage(this, 8, 776, 415, 16, false, true, "glyphs.png", kBmp);
-    Image24 = MakeImage(this, 993, 190, 7, 12, true, true);
+    Image22 = MakeImage(this, 8, 776, 415, 16, false, true, "glyphs.png", kKeyed);
+    Image24 = MakeImage(this, kListThumbLeft, kListThumbTop, 7, 12, true, true);
     Image24->Picture().Assign(Image21->Picture());
     Image24->SetTransparent(true);
-    Image15 = MakeImage(this, 621, 711, 16, 30, false, true, "repeat_on.png", kJpeg);
+    Image15 = MakeImage(this, 621, 711, 16, 30, false, true, "repeat_on.png", kOpaque);
     Label2 = MakeLabel(this, 868, 194, false, "Label2");
     Image23 = MakeImage(this, 192, 192, 50, 50, false, false);
-    Image2 = MakeImage(this, 278, 160, 63, 13, false, true, "ascii_lit.png", kJpeg);
-    Image3 = MakeImage(this, 341, 160, 68, 13, false, true, "music_lit.png", kJpeg);
-    Image4 = MakeImage(this, 409, 160, 65, 13, false, true, "hires_lit.png", kJpeg);
-    Image5 = MakeImage(this, 474, 160, 57, 13, false, true, "info_lit.png", kJpeg);
-    Image25 = MakeImage(this, 5, 582, 105, 117, false, true, "about_spot_lit.png", kJpeg);
-    Image7 = MakeImage(this, 171, 606, 202, 93, true, false, "decor_left.png", kBmp);
+    Image2 = MakeImage(this, 278, 160, 63, 13, false, true, "ascii_lit.png", kOpaque);
+    Image3 = MakeImage(this, 341, 160, 68, 13, false, true, "music_lit.png", kOpaque);
+    Image4 = MakeImage(this, 409, 160, 65, 13, false, true, "hires_lit.png", kOpaque);
+    Image5 = MakeImage(this, 474, 160, 57, 13, false, true, "info_lit.png", kOpaque);
+    Image25 = MakeImage(this, 5, 582, 105, 117, false, true, "about_spot_lit.png", kOpaque);
+    Image7 = MakeImage(this, 171, 606, 202, 93, true, false, "decor_left.png", kKeyed);
     Image7->SetTransparent(true);
-    Image17 = MakeImage(this, 673, 676, 179, 22, true, true, "decor_right.png", kBmp);
+    Image17 = MakeImage(this, 673, 676, 179, 22, true, true, "decor_right.png", kKeyed);
     Image17->SetTransparent(true);
 
     Panel1 = Create<TPanel>();

@@ -12,7 +12,7 @@ TForm2::TForm2() {
     Image1 = Create<TImage>();
     Image1->SetBounds(0, 0, 554, 253);
     Image1->InitAutoSize(true);
-    LoadSkinPicture(*Image1, "about.png", PictureFormat::Jpeg);
+    LoadSkinPicture(*Image1, "about.png", SkinBlend::Opaque);
     Image1->OnClick = [this](TObject* s) { Image1Click(s); };
 }
 

@@ -1,16 +1,21 @@
 // Hover highlighting: an overlay is lit while the pointer is over its place.
 #include "app/Form1.h"
 #include "skin/Form2.h"
+#include "skin/HitSpots.h"
 #include "state/MagazineState.h"
 
 namespace qw {
 
 void TForm1::ShowIfPointInside(TImage* image, int x, int y) {
-    // The hit rectangle includes one column and one row beyond the overlay. Visibility is set
-    // once to its final value: hiding and re-showing a lit overlay would repaint it for nothing.
-    bool inside = image->Left() <= x && x <= image->Left() + image->Width() && image->Top() <= y &&
-                  y <= image->Top() + image->Height();
-    image->SetVisible(inside);
+    // Visibility is set once to its final value: hiding and re-showing a lit overlay would
+    // repaint it for nothing.
+    image->SetVisible(OnSpot(*image, x, y));
+}
+
+void TForm1::HideOthersOfGroup(const TImage* lit, std::initializer_list<TImage*> group) {
+    for (TImage* overlay : group)
+        if (overlay != lit)
+            overlay->Hide();
 }
 
 void TForm1::Image1MouseMove(TObject*, TShiftState, int x, int y) {
@@ -19,63 +24,34 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int x, int y) {
         ShowIfPointInside(overlay, x, y);
 }
 
+// Over a lit overlay the skin no longer sees the pointer, so the overlay puts out the others
+// of its group: the menu words, and the player buttons.
 void TForm1::Image2MouseMove(TObject*, TShiftState, int, int) {
-    Image3->Hide();
-    Image4->Hide();
-    Image5->Hide();
+    HideOthersOfGroup(Image2, {Image2, Image3, Image4, Image5});
 }
-
 void TForm1::Image3MouseMove(TObject*, TShiftState, int, int) {
-    Image2->Hide();
-    Image4->Hide();
-    Image5->Hide();
+    HideOthersOfGroup(Image3, {Image2, Image3, Image4, Image5});
 }
-
 void TForm1::Image4MouseMove(TObject*, TShiftState, int, int) {
-    Image2->Hide();
-    Image3->Hide();
-    Image5->Hide();
+    HideOthersOfGroup(Image4, {Image2, Image3, Image4, Image5});
 }
-
 void TForm1::Image5MouseMove(TObject*, TShiftState, int, int) {
-    Image2->Hide();
-    Image3->Hide();
-    Image4->Hide();
+    HideOthersOfGroup(Image5, {Image2, Image3, Image4, Image5});
 }
-
 void TForm1::Image10MouseMove(TObject*, TShiftState, int, int) {
-    Image11->Hide();
-    Image12->Hide();
-    Image13->Hide();
-    Image14->Hide();
+    HideOthersOfGroup(Image10, {Image10, Image11, Image12, Image13, Image14});
 }
-
 void TForm1::Image11MouseMove(TObject*, TShiftState, int, int) {
-    Image10->Hide();
-    Image12->Hide();
-    Image13->Hide();
-    Image14->Hide();
+    HideOthersOfGroup(Image11, {Image10, Image11, Image12, Image13, Image14});
 }
-
 void TForm1::Image12MouseMove(TObject*, TShiftState, int, int) {
-    Image10->Hide();
-    Image11->Hide();
-    Image13->Hide();
-    Image14->Hide();
+    HideOthersOfGroup(Image12, {Image10, Image11, Image12, Image13, Image14});
 }
-
 void TForm1::Image13MouseMove(TObject*, TShiftState, int, int) {
-    Image10->Hide();
-    Image11->Hide();
-    Image12->Hide();
-    Image14->Hide();
+    HideOthersOfGroup(Image13, {Image10, Image11, Image12, Image13, Image14});
 }
-
 void TForm1::Image14MouseMove(TObject*, TShiftState, int, int) {
-    Image10->Hide();
-    Image11->Hide();
-    Image12->Hide();
-    Image13->Hide();
+    HideOthersOfGroup(Image14, {Image10, Image11, Image12, Image13, Image14});
 }
 
 void TForm1::Image25Click(TObject*) {

@@ -28,8 +28,16 @@ Raster SkinRaster(std::string_view name) {
     return DecodePicture(bytes, PictureFormat::Png).raster;
 }
 
-void LoadSkinPicture(TImage& image, std::string_view name, PictureFormat format) {
-    image.Picture().SetRaster(SkinRaster(name), format);
+void LoadSkinPicture(TImage& image, std::string_view name, SkinBlend blend) {
+    Raster raster = SkinRaster(name);
+    if (blend == SkinBlend::KeyColour) {
+        // The toolkit keys a colour out of bitmaps only, as the design's pictures were.
+        image.Picture().SetRaster(std::move(raster), PictureFormat::Bitmap);
+        return;
+    }
+    // A PNG without an alpha channel is drawn opaque.
+    raster.hasAlpha = false;
+    image.Picture().SetRaster(std::move(raster), PictureFormat::Png);
 }
 
 } // namespace qw

@@ -1,31 +1,25 @@
 // Dragging the page thumb Image21: while it is held, every Timer4 tick places it under the
 // pointer and scrolls the page to match.
 #include "app/Form1.h"
+#include "skin/PageThumbLayout.h"
+#include "skin/ThumbDrag.h"
 #include "state/MagazineState.h"
 
 namespace qw {
 
 void TForm1::Image21MouseDown(TObject*, TMouseButton, TShiftState, int, int y) {
-    Magazine.PageThumbGrabY = y;
-    Magazine.PageThumbDragging = true;
-    Timer4.SetEnabled(true);
+    GrabThumb(Magazine.PageThumbDragging, Magazine.PageThumbGrabY, y, Timer4);
 }
 
 void TForm1::Image21MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    Timer4.SetEnabled(false);
-    Magazine.PageThumbDragging = false;
+    ReleaseThumb(Magazine.PageThumbDragging, Timer4);
 }
 
 void TForm1::PageThumbTick() {
     if (!Magazine.PageThumbDragging || !Panel2->Visible())
         return;
-    int y = GetCursorPos().y - Magazine.PageThumbGrabY;
-    // The drag track, 186..682, is not the range PageThumbFromTop places the thumb in.
-    if (y < 186)
-        y = 186;
-    if (y > 682)
-        y = 682;
-    Image21->SetTop(y);
+    // The drag track is not the range PageThumbFromTop places the thumb in.
+    FollowPointer(*Image21, Magazine.PageThumbGrabY, kPageThumbTrackTop, kPageThumbTrackBottom);
     PageTopFromThumb();
 }
 

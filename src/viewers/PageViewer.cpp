@@ -1,6 +1,7 @@
 // The page viewer: a tall picture in Panel2, centred across and scrolled down its length by the
 // wheel, and the page thumb Image21 that follows it.
 #include "app/Form1.h"
+#include "skin/PageThumbLayout.h"
 #include "state/MagazineState.h"
 #include "viewers/PageMoves.h"
 
@@ -10,10 +11,6 @@
 namespace qw {
 
 namespace {
-
-// The thumb's top when the page is at its top, and the length of track it spans to the end.
-constexpr int kThumbAtTop = 178;
-constexpr double kThumbSpan = 434;
 
 // |Panel2 height - page height|: how far the page can travel.
 int ScrollRange(const TForm1& form) {
@@ -38,8 +35,8 @@ void TForm1::Image5Click(TObject*) {
     Image23->Hide();
     Label2->Hide();
     Image8->Hide();
-    ShowPage(ProgramFolder() + "quartzwell.png");
-    Image21->SetTop(kThumbAtTop);
+    ShowPage(InfoPagePath());
+    Image21->SetTop(kPageThumbAtTop);
 }
 
 void TForm1::PageThumbFromTop() {
@@ -47,17 +44,17 @@ void TForm1::PageThumbFromTop() {
     const int T = std::abs(Image19->Top());
     // A page exactly as high as the panel never moves: its thumb stays at the top.
     if (D == 0) {
-        Image21->SetTop(kThumbAtTop);
+        Image21->SetTop(kPageThumbAtTop);
         return;
     }
     double q = double(T) / double(D);
     q = q * 100;
-    q = q * 4.34;
-    Image21->SetTop(int(std::nearbyint(q)) + kThumbAtTop);
+    q = q * (kPageThumbSpan / 100.0);
+    Image21->SetTop(int(std::nearbyint(q)) + kPageThumbAtTop);
 }
 
 void TForm1::PageTopFromThumb() {
-    const double P = double(Image21->Top() - kThumbAtTop) / kThumbSpan * 100;
+    const double P = double(Image21->Top() - kPageThumbAtTop) / double(kPageThumbSpan) * 100;
     const int D = ScrollRange(*this);
     // Not clamped: the drag track reaches further than the thumb's own scale.
     Image19->SetTop(int(std::nearbyint(0 - (double(D) / 100) * P)));

@@ -1,8 +1,8 @@
 // The keyboard: picture stepping while the picture box is shown, then the page viewer's
 // accelerating arrow-key scroll (Timer1) and its page keys.
 #include "app/Form1.h"
+#include "navigation/ListItems.h"
 #include "state/MagazineState.h"
-#include "system/Exception.h"
 #include "viewers/PageMoves.h"
 
 namespace qw {
@@ -12,15 +12,6 @@ namespace {
 constexpr int kPageKeyPixels = 210;
 constexpr int32_t kScrollTowardsEnd = 1;
 constexpr int32_t kScrollTowardsTop = 2;
-
-// The name of file `index` of the open category. A selection left outside the list (a
-// category opened or emptied behind the box) fails like any other load does.
-const std::string& FileName(const TFileListBox& files, int32_t index) {
-    const auto& names = files.Items();
-    if (index < 0 || size_t(index) >= names.size())
-        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    return names[size_t(index)];
-}
 
 } // namespace
 
@@ -39,8 +30,11 @@ void TForm1::FormKeyDown(TObject*, uint16_t& key, TShiftState) {
             if (m.SelectedFile > fileCount - 1)
                 m.SelectedFile = 0;
         }
-        // Every key reloads, so a file changed on disk shows as it is now.
-        ShowPicture(DirectoryListBox2.Directory() + "/" + FileName(FileListBox1, m.SelectedFile));
+        // Every key reloads, so a file changed on disk shows as it is now. A selection left
+        // outside the list (a category opened or emptied behind the box) fails like any other
+        // load does.
+        ShowPicture(DirectoryListBox2.Directory() + "/" +
+                    ListItem(FileListBox1.Items(), m.SelectedFile));
         HighlightSelectedLine();
     }
 
