@@ -220,13 +220,13 @@ bool EmfPlayer::StateRecord(uint32_t type, std::span<const uint8_t> r) {
         c.CloseFigure();
         return true;
     case U_EMR_FILLPATH:
-        c.FillPath();
+        c.PaintPath(GdiCanvas::PathPaint::Fill);
         return true;
     case U_EMR_STROKEPATH:
-        c.StrokePath();
+        c.PaintPath(GdiCanvas::PathPaint::Stroke);
         return true;
     case U_EMR_STROKEANDFILLPATH:
-        c.StrokeAndFillPath();
+        c.PaintPath(GdiCanvas::PathPaint::StrokeAndFill);
         return true;
     default:
         return false;
@@ -287,12 +287,7 @@ void EmfPlayer::Select(uint32_t index) {
     const GdiObject& object = Slot(index);
     if (std::holds_alternative<std::monostate>(object))
         Fail(); // nothing was created there, or it was deleted
-    if (auto* pen = std::get_if<GdiPen>(&object))
-        m_canvas.SelectPen(*pen);
-    else if (auto* brush = std::get_if<GdiBrush>(&object))
-        m_canvas.SelectBrush(*brush);
-    else if (auto* font = std::get_if<GdiFont>(&object))
-        m_canvas.SelectFont(*font);
+    m_canvas.SelectObject(object);
 }
 
 std::shared_ptr<const Raster> EmfPlayer::PatternBitmap(std::span<const uint8_t> r, uint32_t offBmi,
@@ -521,10 +516,7 @@ bool EmfPlayer::BitmapRecord(uint32_t type, std::span<const uint8_t> r) {
     }
     if (cbBmi == 0) {
         // Without a source bitmap only the operations that paint a colour or the brush matter.
-        if (rop == 0x00F00021)
-            m_canvas.FillRect(destination);
-        else if (rop == 0x00000042 || rop == 0x00FF0062)
-            m_canvas.FillRectColor(destination, rop == 0x00000042 ? 0xFF000000u : 0xFFFFFFFFu);
+        m_canvas.FillRectByOp(destination, rop);
         return true;
     }
     if (!InRange(r, offBmi, cbBmi) || !InRange(r, offBits, cbBits))

@@ -121,6 +121,14 @@ void GdiCanvas::SelectBrush(const GdiBrush& brush) {
 void GdiCanvas::SelectFont(const GdiFont& font) {
     m_state.font = font;
 }
+void GdiCanvas::SelectObject(const GdiObject& object) {
+    if (auto* pen = std::get_if<GdiPen>(&object))
+        SelectPen(*pen);
+    else if (auto* brush = std::get_if<GdiBrush>(&object))
+        SelectBrush(*brush);
+    else if (auto* font = std::get_if<GdiFont>(&object))
+        SelectFont(*font);
+}
 
 GdiAffine GdiCanvas::LogicalToOutput() const {
     const State& s = m_state;
@@ -489,6 +497,13 @@ void GdiCanvas::FillRectColor(const GdiRect& r, GdiColor color) {
     cairo_restore(m_cr);
 }
 
+void GdiCanvas::FillRectByOp(const GdiRect& r, uint32_t rop) {
+    if (rop == gdi::kPatCopy)
+        FillRect(r);
+    else if (rop == gdi::kBlackness || rop == gdi::kWhiteness)
+        FillRectColor(r, rop == gdi::kBlackness ? 0xFF000000u : 0xFFFFFFFFu);
+}
+
 double GdiCanvas::FontPixels(const GdiFont& font) const {
     GdiAffine a = LogicalToOutput();
     double scale = std::hypot(a.xy, a.yy);
@@ -627,7 +642,7 @@ void GdiCanvas::CloseFigure() {
         cairo_close_path(m_cr);
 }
 
-void GdiCanvas::FillPath() {
+void GdiCanvas::PaintPath(PathPaint paint) {
     if (!m_path || m_inPath || !ApplyTransform())
         return;
     cairo_save(m_cr);
@@ -635,36 +650,10 @@ void GdiCanvas::FillPath() {
     ApplyClip();
     cairo_append_path(m_cr, m_path);
     ApplyTransform();
-    FillWithBrush();
-    cairo_new_path(m_cr);
-    cairo_restore(m_cr);
-    AbortPath();
-}
-
-void GdiCanvas::StrokePath() {
-    if (!m_path || m_inPath || !ApplyTransform())
-        return;
-    cairo_save(m_cr);
-    cairo_identity_matrix(m_cr);
-    ApplyClip();
-    cairo_append_path(m_cr, m_path);
-    ApplyTransform();
-    StrokeWithPen();
-    cairo_new_path(m_cr);
-    cairo_restore(m_cr);
-    AbortPath();
-}
-
-void GdiCanvas::StrokeAndFillPath() {
-    if (!m_path || m_inPath || !ApplyTransform())
-        return;
-    cairo_save(m_cr);
-    cairo_identity_matrix(m_cr);
-    ApplyClip();
-    cairo_append_path(m_cr, m_path);
-    ApplyTransform();
-    FillWithBrush();
-    StrokeWithPen();
+    if (paint != PathPaint::Stroke)
+        FillWithBrush();
+    if (paint != PathPaint::Fill)
+        StrokeWithPen();
     cairo_new_path(m_cr);
     cairo_restore(m_cr);
     AbortPath();

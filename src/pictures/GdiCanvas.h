@@ -54,6 +54,12 @@ enum TextAlign {
     kAlignBottom = 0x08,
     kAlignBaseline = 0x18
 };
+// The raster operations that ignore the source bitmap and what lies beneath.
+enum RasterOp : uint32_t {
+    kBlackness = 0x00000042,
+    kPatCopy = 0x00F00021,
+    kWhiteness = 0x00FF0062
+};
 } // namespace gdi
 
 struct GdiPoint {
@@ -135,6 +141,9 @@ public:
     void SelectPen(const GdiPen& pen);
     void SelectBrush(const GdiBrush& brush);
     void SelectFont(const GdiFont& font);
+    // Selects a table entry by its kind, as both metafile players do; an empty entry changes
+    // nothing.
+    void SelectObject(const GdiObject& object);
 
     void MoveTo(GdiPoint p);
     void LineTo(GdiPoint p);
@@ -155,6 +164,9 @@ public:
     // source and destination).
     void FillRect(const GdiRect& r);
     void FillRectColor(const GdiRect& r, GdiColor color);
+    // A raster operation without a source: the brush for kPatCopy, black or white for
+    // kBlackness and kWhiteness; every other operation draws nothing.
+    void FillRectByOp(const GdiRect& r, uint32_t rop);
 
     // Draws text at the reference point by the text alignment. `advances` (logical units), when
     // not empty, places each character; `opaqueRect` is filled with the background colour.
@@ -176,9 +188,10 @@ public:
     bool EndPath();
     void AbortPath();
     void CloseFigure();
-    void FillPath();
-    void StrokePath();
-    void StrokeAndFillPath();
+    // Paints the ended path with the brush, the pen, or both (the brush first), then forgets
+    // it. Nothing happens while a path is still being recorded.
+    enum class PathPaint { Fill, Stroke, StrokeAndFill };
+    void PaintPath(PathPaint paint);
 
     // Finishes drawing and returns straight-alpha pixels (transparent where nothing was drawn).
     Raster TakeRaster();

@@ -17,15 +17,70 @@ namespace {
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kPlaceableBytes = 22;
 constexpr size_t kHeaderBytes = 18;
+// ExtTextOut options: the rectangle is filled with the background colour, or clips the text.
+constexpr uint16_t kTextOpaque = 0x0002;
+constexpr uint16_t kTextClipped = 0x0004;
 
 [[noreturn]] void Fail() {
     throw Exception(kMetafileInvalid);
 }
 
+// Record functions by name. The high byte of each is the number of parameter words of the
+// record's plain form (the bitmap records rely on that to tell a record without its bitmap).
+enum class WmfFunction : uint16_t {
+    End = 0x0000,
+    SaveDC = 0x001E,
+    CreatePalette = 0x00F7,
+    SetBkMode = 0x0102,
+    SetMapMode = 0x0103,
+    SetPolyFillMode = 0x0106,
+    RestoreDC = 0x0127,
+    SelectObject = 0x012D,
+    SetTextAlign = 0x012E,
+    DibCreatePatternBrush = 0x0142,
+    DeleteObject = 0x01F0,
+    CreatePatternBrush = 0x01F9,
+    SetBkColor = 0x0201,
+    SetTextColor = 0x0209,
+    SetWindowOrg = 0x020B,
+    SetWindowExt = 0x020C,
+    SetViewportOrg = 0x020D,
+    SetViewportExt = 0x020E,
+    OffsetWindowOrg = 0x020F,
+    OffsetViewportOrg = 0x0211,
+    LineTo = 0x0213,
+    MoveTo = 0x0214,
+    CreatePenIndirect = 0x02FA,
+    CreateFontIndirect = 0x02FB,
+    CreateBrushIndirect = 0x02FC,
+    Polygon = 0x0324,
+    Polyline = 0x0325,
+    ScaleWindowExt = 0x0410,
+    ScaleViewportExt = 0x0412,
+    ExcludeClipRect = 0x0415,
+    IntersectClipRect = 0x0416,
+    Ellipse = 0x0418,
+    Rectangle = 0x041B,
+    SetPixel = 0x041F,
+    TextOut = 0x0521,
+    PolyPolygon = 0x0538,
+    RoundRect = 0x061C,
+    PatBlt = 0x061D,
+    CreateRegion = 0x06FF,
+    Arc = 0x0817,
+    Pie = 0x081A,
+    Chord = 0x0830,
+    DibBitBlt = 0x0940,
+    ExtTextOut = 0x0A32,
+    DibStretchBlt = 0x0B41,
+    SetDibToDev = 0x0D33,
+    StretchDib = 0x0F43,
+};
+
 // One record: a size in 16-bit words, a function number, then 16-bit parameters.
 struct WmfRecord {
     std::span<const uint8_t> bytes;
-    uint16_t function = 0;
+    WmfFunction function = WmfFunction::End;
 
     size_t ParamCount() const { return (bytes.size() - 6) / 2; }
     int16_t P(size_t i) const {
@@ -118,8 +173,8 @@ void ForEachRecord(std::span<const uint8_t> data, size_t start, Visit visit) {
         if (!InRange(data, position, 6))
             Fail(); // cut short before its end record
         uint64_t bytes = uint64_t(ReadU32(data, position)) * 2;
-        uint16_t function = ReadU16(data, position + 4);
-        if (function == 0)
+        auto function = WmfFunction(ReadU16(data, position + 4));
+        if (function == WmfFunction::End)
             return;
         if (bytes < 6 || !InRange(data, position, bytes))
             Fail();
@@ -149,9 +204,9 @@ private:
 void WmfPlayer::Record(const WmfRecord& r) {
     if (StateRecord(r) || ObjectRecord(r) || ShapeRecord(r) || BitmapRecord(r))
         return;
-    if (r.function == 0x0521)
+    if (r.function == WmfFunction::TextOut)
         TextOut(r);
-    else if (r.function == 0x0A32)
+    else if (r.function == WmfFunction::ExtTextOut)
         ExtTextOut(r);
     // Palettes, escapes, regions and raster-operation modes change nothing we draw.
 }
@@ -159,51 +214,51 @@ void WmfPlayer::Record(const WmfRecord& r) {
 bool WmfPlayer::StateRecord(const WmfRecord& r) {
     GdiCanvas& c = m_canvas;
     switch (r.function) {
-    case 0x020B:
+    case WmfFunction::SetWindowOrg:
         c.SetWindowOrg(r.P(1), r.P(0));
         return true;
-    case 0x020C:
+    case WmfFunction::SetWindowExt:
         c.SetWindowExt(r.P(1), r.P(0));
         return true;
-    case 0x020F:
+    case WmfFunction::OffsetWindowOrg:
         c.OffsetWindowOrg(r.P(1), r.P(0));
         return true;
-    case 0x0410:
+    case WmfFunction::ScaleWindowExt:
         c.ScaleWindowExt(r.P(3), r.P(2), r.P(1), r.P(0));
         return true;
-    case 0x0102:
+    case WmfFunction::SetBkMode:
         c.SetBkMode(r.P(0));
         return true;
-    case 0x0106:
+    case WmfFunction::SetPolyFillMode:
         c.SetPolyFillMode(r.P(0));
         return true;
-    case 0x012E:
+    case WmfFunction::SetTextAlign:
         c.SetTextAlign(uint16_t(r.P(0)));
         return true;
-    case 0x0201:
+    case WmfFunction::SetBkColor:
         c.SetBkColor(ColorFromRef(r.U32(0)));
         return true;
-    case 0x0209:
+    case WmfFunction::SetTextColor:
         c.SetTextColor(ColorFromRef(r.U32(0)));
         return true;
-    case 0x001E:
+    case WmfFunction::SaveDC:
         c.SaveDC();
         return true;
-    case 0x0127:
+    case WmfFunction::RestoreDC:
         if (!c.RestoreDC(r.P(0)))
             Fail();
         return true;
-    case 0x0416:
+    case WmfFunction::IntersectClipRect:
         c.IntersectClipRect(r.Box(0));
         return true;
-    case 0x0415:
+    case WmfFunction::ExcludeClipRect:
         c.ExcludeClipRect(r.Box(0));
         return true;
-    case 0x0103: // the mapping is the picture's own: window to output
-    case 0x020D:
-    case 0x020E:
-    case 0x0211:
-    case 0x0412:
+    case WmfFunction::SetMapMode: // the mapping is the picture's own: window to output
+    case WmfFunction::SetViewportOrg:
+    case WmfFunction::SetViewportExt:
+    case WmfFunction::OffsetViewportOrg:
+    case WmfFunction::ScaleViewportExt:
         return true;
     default:
         return false;
@@ -221,10 +276,10 @@ void WmfPlayer::Create(GdiObject object) {
 
 bool WmfPlayer::ObjectRecord(const WmfRecord& r) {
     switch (r.function) {
-    case 0x02FA: // pen: style, width as a point, colour
+    case WmfFunction::CreatePenIndirect: // pen: style, width as a point, colour
         Create(GdiPen{uint16_t(r.P(0)), double(r.P(1)), ColorFromRef(r.U32(3))});
         return true;
-    case 0x02FC: { // brush: style, colour, hatch
+    case WmfFunction::CreateBrushIndirect: { // brush: style, colour, hatch
         GdiBrush brush;
         brush.style = uint16_t(r.P(0));
         brush.color = ColorFromRef(r.U32(1));
@@ -232,7 +287,7 @@ bool WmfPlayer::ObjectRecord(const WmfRecord& r) {
         Create(brush);
         return true;
     }
-    case 0x02FB: { // font
+    case WmfFunction::CreateFontIndirect: { // font
         GdiFont font;
         font.height = r.P(0);
         font.escapementDegrees = r.P(2) / 10.0;
@@ -244,7 +299,8 @@ bool WmfPlayer::ObjectRecord(const WmfRecord& r) {
         Create(font);
         return true;
     }
-    case 0x0142: { // brush from a bitmap: style, colour use, then the bitmap
+    case WmfFunction::DibCreatePatternBrush: { // brush from a bitmap: style, colour use, then the
+                                               // bitmap
         GdiBrush brush;
         brush.style = gdi::kBrushDibPatternPt;
         brush.pattern = std::make_shared<const Raster>(
@@ -254,27 +310,21 @@ bool WmfPlayer::ObjectRecord(const WmfRecord& r) {
         Create(brush);
         return true;
     }
-    case 0x00F7: // palettes, regions and old-style pattern brushes hold a slot too
-    case 0x06FF:
-    case 0x01F9:
+    case WmfFunction::CreatePalette: // palettes, regions and old-style pattern brushes hold a slot
+                                     // too
+    case WmfFunction::CreateRegion:
+    case WmfFunction::CreatePatternBrush:
         Create(std::monostate{});
         return true;
-    case 0x012D: {
+    case WmfFunction::SelectObject: {
         uint16_t index = uint16_t(r.P(0));
         if (index >= m_objects.size())
             Fail();
-        if (!m_objects[index])
-            return true;
-        const GdiObject& object = *m_objects[index];
-        if (auto* pen = std::get_if<GdiPen>(&object))
-            m_canvas.SelectPen(*pen);
-        else if (auto* brush = std::get_if<GdiBrush>(&object))
-            m_canvas.SelectBrush(*brush);
-        else if (auto* font = std::get_if<GdiFont>(&object))
-            m_canvas.SelectFont(*font);
+        if (m_objects[index])
+            m_canvas.SelectObject(*m_objects[index]);
         return true;
     }
-    case 0x01F0: {
+    case WmfFunction::DeleteObject: {
         uint16_t index = uint16_t(r.P(0));
         if (index >= m_objects.size())
             Fail();
@@ -289,19 +339,19 @@ bool WmfPlayer::ObjectRecord(const WmfRecord& r) {
 bool WmfPlayer::ShapeRecord(const WmfRecord& r) {
     GdiCanvas& c = m_canvas;
     switch (r.function) {
-    case 0x0214:
+    case WmfFunction::MoveTo:
         c.MoveTo(r.YX(0));
         return true;
-    case 0x0213:
+    case WmfFunction::LineTo:
         c.LineTo(r.YX(0));
         return true;
-    case 0x0324:
+    case WmfFunction::Polygon:
         c.PolyPolygon({r.Points(1, uint16_t(r.P(0)))});
         return true;
-    case 0x0325:
+    case WmfFunction::Polyline:
         c.Polyline(r.Points(1, uint16_t(r.P(0))));
         return true;
-    case 0x0538: {
+    case WmfFunction::PolyPolygon: {
         size_t polygons = uint16_t(r.P(0)), next = 1 + polygons;
         std::vector<std::vector<GdiPoint>> all;
         for (size_t i = 0; i < polygons; ++i) {
@@ -312,35 +362,32 @@ bool WmfPlayer::ShapeRecord(const WmfRecord& r) {
         c.PolyPolygon(all);
         return true;
     }
-    case 0x041B:
+    case WmfFunction::Rectangle:
         c.Rectangle(r.Box(0));
         return true;
-    case 0x0418:
+    case WmfFunction::Ellipse:
         c.Ellipse(r.Box(0));
         return true;
-    case 0x061C:
+    case WmfFunction::RoundRect:
         c.RoundRect(r.Box(2), r.P(1), r.P(0));
         return true;
-    case 0x0817:
-    case 0x081A:
-    case 0x0830: {
-        auto kind = r.function == 0x081A   ? GdiCanvas::ArcKind::Pie
-                    : r.function == 0x0830 ? GdiCanvas::ArcKind::Chord
-                                           : GdiCanvas::ArcKind::Open;
+    case WmfFunction::Arc:
+    case WmfFunction::Pie:
+    case WmfFunction::Chord: {
+        auto kind = r.function == WmfFunction::Pie     ? GdiCanvas::ArcKind::Pie
+                    : r.function == WmfFunction::Chord ? GdiCanvas::ArcKind::Chord
+                                                       : GdiCanvas::ArcKind::Open;
         c.Arc(r.Box(4), r.YX(2), r.YX(0), kind);
         return true;
     }
-    case 0x041F:
+    case WmfFunction::SetPixel:
         c.SetPixel(r.YX(2), ColorFromRef(r.U32(0)));
         return true;
-    case 0x061D: { // pattern fill: raster operation, height, width, y, x
+    case WmfFunction::PatBlt: { // pattern fill: raster operation, height, width, y, x
         uint32_t rop = r.U32(0);
         GdiRect box{double(r.P(5)), double(r.P(4)), double(r.P(5)) + r.P(3),
                     double(r.P(4)) + r.P(2)};
-        if (rop == 0x00F00021)
-            c.FillRect(box);
-        else if (rop == 0x00000042 || rop == 0x00FF0062)
-            c.FillRectColor(box, rop == 0x00000042 ? 0xFF000000u : 0xFFFFFFFFu);
+        c.FillRectByOp(box, rop);
         return true;
     }
     default:
@@ -359,21 +406,22 @@ bool WmfPlayer::BitmapRecord(const WmfRecord& r) {
                        double(r.P(i + 2)) + r.P(i)};
     };
     // A record exactly as long as its function's high byte says carries no bitmap.
-    bool hasBitmap = r.bytes.size() / 2 != size_t(r.function >> 8) + 3;
+    bool hasBitmap = r.bytes.size() / 2 != size_t(uint16_t(r.function) >> 8) + 3;
     switch (r.function) {
-    case 0x0F43: // stretch: rop, colour use, source, destination
+    case WmfFunction::StretchDib: // stretch: rop, colour use, source, destination
         source = rect(3), destination = rect(7), dibParam = 11, colorUse = uint16_t(r.P(2));
         break;
-    case 0x0B41: // stretch blit: rop, source, destination
+    case WmfFunction::DibStretchBlt: // stretch blit: rop, source, destination
         source = rect(2), destination = rect(6), dibParam = 10;
         break;
-    case 0x0940: { // blit: rop, source y, x, then destination height, width, y, x
+    case WmfFunction::DibBitBlt: { // blit: rop, source y, x, then destination height, width, y, x
         destination = rect(4);
         source = {double(r.P(3)), double(r.P(2)), double(r.P(3)) + r.P(5), double(r.P(2)) + r.P(4)};
         dibParam = 8;
         break;
     }
-    case 0x0D33: { // to device: colour use, scans, start, source y, x, height, width, y, x
+    case WmfFunction::SetDibToDev: { // to device: colour use, scans, start, source y, x, height,
+                                     // width, y, x
         destination = {double(r.P(8)), double(r.P(7)), double(r.P(8)) + r.P(6),
                        double(r.P(7)) + r.P(5)};
         source = {double(r.P(4)), double(r.P(3)), double(r.P(4)) + r.P(6), double(r.P(3)) + r.P(5)};
@@ -387,12 +435,12 @@ bool WmfPlayer::BitmapRecord(const WmfRecord& r) {
     }
     if (!hasBitmap) {
         // These layouts keep a reserved word where the bitmap would have been described.
-        if (r.function == 0x0B41)
+        if (r.function == WmfFunction::DibStretchBlt)
             destination = rect(7);
-        else if (r.function == 0x0940)
+        else if (r.function == WmfFunction::DibBitBlt)
             destination = rect(5);
         uint32_t rop = r.U32(0);
-        if (rop == 0x00F00021)
+        if (rop == gdi::kPatCopy)
             m_canvas.FillRect(destination);
         return true;
     }
@@ -413,7 +461,7 @@ void WmfPlayer::ExtTextOut(const WmfRecord& r) {
     GdiPoint reference = r.YX(0);
     size_t count = uint16_t(r.P(2));
     uint16_t options = uint16_t(r.P(3));
-    bool hasRect = (options & 0x0006) != 0; // opaque or clipped
+    bool hasRect = (options & (kTextOpaque | kTextClipped)) != 0;
     size_t textParam = hasRect ? 8 : 4;
     GdiRect box;
     if (hasRect)
@@ -424,7 +472,7 @@ void WmfPlayer::ExtTextOut(const WmfRecord& r) {
     if (dxParam + count <= r.ParamCount())
         for (size_t i = 0; i < count; ++i)
             advances.push_back(r.P(dxParam + i));
-    bool opaque = (options & 0x0002) != 0, clipped = (options & 0x0004) != 0;
+    bool opaque = (options & kTextOpaque) != 0, clipped = (options & kTextClipped) != 0;
     m_canvas.Text(reference, text, advances, opaque ? &box : nullptr, clipped ? &box : nullptr);
 }
 
@@ -445,39 +493,38 @@ GdiRect FindBounds(std::span<const uint8_t> data, size_t start) {
     double fontHeight = 12;
     ForEachRecord(data, start, [&](const WmfRecord& r) {
         switch (r.function) {
-        case 0x020B:
+        case WmfFunction::SetWindowOrg:
             windowOrg = windowOrg.value_or(r.YX(0));
             break;
-        case 0x020C:
+        case WmfFunction::SetWindowExt:
             windowExt = windowExt.value_or(r.YX(0));
             break;
-        case 0x02FB:
+        case WmfFunction::CreateFontIndirect:
             fontHeight = std::max(fontHeight, std::fabs(double(r.P(0))));
             break;
-        case 0x0521: {
+        case WmfFunction::TextOut: {
             size_t count = uint16_t(r.P(0));
             GdiPoint p = r.YX(1 + ((count + 1) & ~size_t(1)) / 2);
             drawn.Add(p.x, p.y);
             drawn.Add(p.x + double(count) * fontHeight * 0.6, p.y + fontHeight);
             break;
         }
-        case 0x0324:
-        case 0x0325:
+        case WmfFunction::Polygon:
+        case WmfFunction::Polyline:
             for (const GdiPoint& p : r.Points(1, uint16_t(r.P(0))))
                 drawn.Add(p.x, p.y);
             break;
-        case 0x041B:
-        case 0x0418:
-        case 0x0213:
-        case 0x0214: {
-            GdiRect b = r.function >= 0x0418 ? r.Box(0) : GdiRect{};
-            if (r.function >= 0x0418) {
-                drawn.Add(b.left, b.top);
-                drawn.Add(b.right, b.bottom);
-            } else {
-                GdiPoint p = r.YX(0);
-                drawn.Add(p.x, p.y);
-            }
+        case WmfFunction::Rectangle:
+        case WmfFunction::Ellipse: {
+            GdiRect b = r.Box(0);
+            drawn.Add(b.left, b.top);
+            drawn.Add(b.right, b.bottom);
+            break;
+        }
+        case WmfFunction::LineTo:
+        case WmfFunction::MoveTo: {
+            GdiPoint p = r.YX(0);
+            drawn.Add(p.x, p.y);
             break;
         }
         default:
