@@ -28,19 +28,8 @@ std::vector<std::string> NumberedRange(int first, int last) {
 
 class FileListTest : public MagazineFixture {
 protected:
-    void ClickWord(int x) {
-        hp.MoveMouse(x, 166);
-        hp.Click(x, 166);
-    }
-    // Opens the section, then the category on menu row `row`.
-    void OpenCategory(int wordX, int row) {
-        ClickWord(wordX);
-        hp.MoveMouse(196, 192 + 32 * row);
-        hp.Press();
-        hp.Release();
-    }
-    void OpenAscii(int row) { OpenCategory(300, row); }
-    void OpenMusic(int row) { OpenCategory(370, row); }
+    void OpenAscii(int row) { OpenCategory(kAsciiWord, row); }
+    void OpenMusic(int row) { OpenCategory(kMusicWord, row); }
 
     void PressLabelRow(int labelY) {
         hp.MoveMouse(kLabelLeft + 2, kLabelTop + labelY);
@@ -169,7 +158,7 @@ TEST_F(ListMagazineTest, ThumbScrollsTheTwelveLineWindow) {
     }
     // Another section leaves the marker, the thumb and the window of the last long category
     // in place; with the list hidden, holding the thumb runs Timer4 but moves nothing.
-    ClickWord(440);
+    ClickWord(kHiresWord);
     TForm1& f = Form();
     EXPECT_TRUE(f.Image20->Visible());
     EXPECT_FALSE(f.Label2->Visible());
@@ -255,7 +244,7 @@ TEST_F(ListMagazineTest, PressOnANameActsOnThatLineOnly) {
 }
 
 TEST_F(ListMagazineTest, PressInHiresShowsThePicture) {
-    OpenCategory(440, kPictures);
+    OpenCategory(kHiresWord, kPictures);
     TForm1& f = Form();
     EXPECT_EQ(f.Label2->Lines(), (std::vector<std::string>{"a?pic.bmp", "broken.jpg"}));
     PressLabelRow(3);
@@ -302,7 +291,7 @@ TEST_F(ListMagazineTest, ControlCharactersNeverAddLines) {
 
 TEST_F(ListMagazineTest, WideNameIsCutAtTheListsRightEdge) {
     // What lies right of the list before any list is shown, to compare with afterwards.
-    ClickWord(300);
+    ClickWord(kAsciiWord);
     ASSERT_FALSE(Form().Label2->Visible());
     auto rightOfList = [this] {
         std::vector<uint32_t> pixels;
@@ -385,10 +374,10 @@ TEST_F(ListMagazineTest, PressOnTheBlankLineOfAnEmptyCategoryReadsAMissingName) 
         bool menuShown;
     };
     const std::vector<Case> cases = {
-        {300, kEmpty, true, false}, // ASCII: the menu is hidden before the name is read
-        {440, 0, true, false},      // HIRES: likewise
+        {kAsciiWord, kEmpty, true, false}, // ASCII: the menu is hidden before the name is read
+        {kHiresWord, 0, true, false},      // HIRES: likewise
         // MUSIC with an empty playlist never reads the name; the player has nothing to play.
-        {370, 0, false, true},
+        {kMusicWord, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wordX);

@@ -17,15 +17,13 @@ using namespace qw::testing;
 
 namespace {
 
-constexpr int kWindowLines = 12;
-
 struct Section {
     const char* folder;
     int wordX;
 };
-constexpr Section kAscii{"ASCII", 300};
-constexpr Section kMusic{"MUSIC", 370};
-constexpr Section kHires{"HIRES", 440};
+constexpr Section kAscii{"ASCII", kAsciiWord};
+constexpr Section kMusic{"MUSIC", kMusicWord};
+constexpr Section kHires{"HIRES", kHiresWord};
 
 std::string CorpusIfPresent() {
     std::error_code ec;
@@ -59,29 +57,10 @@ protected:
         return texts;
     }
 
-    void ClickWord(int x) {
-        hp.MoveMouse(x, 166);
-        hp.Click(x, 166);
-    }
-
     // The section's categories as its menu lists them.
     std::vector<std::string> Categories() {
         const auto& items = Form().DirectoryListBox1.Items();
         return {items.begin() + Form().DirectoryListBox1.ItemIndex() + 1, items.end()};
-    }
-
-    // Opens the section afresh (the page or picture covers its menu), then category `row`.
-    void OpenCategory(const Section& section, int row) {
-        ClickWord(section.wordX);
-        hp.MoveMouse(196, 192 + 32 * row + 4);
-        hp.Press();
-        hp.Release();
-    }
-
-    void PressLine(int line) {
-        hp.MoveMouse(kLabelLeft + 4, kLabelTop + kPitch * line + 6);
-        hp.Press();
-        hp.Release();
     }
 
     // Grabs the list thumb and lets one Timer4 tick place its top at `top`.
@@ -149,9 +128,9 @@ protected:
             for (size_t at = caption.find("\r\n"); at != std::string::npos;
                  at = caption.find("\r\n", at + 2))
                 ++breaks;
-            EXPECT_LT(breaks, kWindowLines) << "a name added lines to the list";
+            EXPECT_LT(breaks, kListLines) << "a name added lines to the list";
             const int top = State().ListTop;
-            for (int line = 0; line < kWindowLines && top + line < n; ++line) {
+            for (int line = 0; line < kListLines && top + line < n; ++line) {
                 if (seen[size_t(top + line)])
                     continue;
                 seen[size_t(top + line)] = true;
@@ -162,11 +141,11 @@ protected:
             }
         };
         pressShown();
-        if (n <= kWindowLines)
+        if (n <= kListLines)
             return;
         if (n > 2000) {
             DragThumbTo(346);
-            EXPECT_EQ(State().ListTop, n - kWindowLines);
+            EXPECT_EQ(State().ListTop, n - kListLines);
             pressShown();
             return;
         }
@@ -182,7 +161,7 @@ protected:
     // blank wide).
     void PressBlankLine(const Section& section) {
         const int n = int(Form().FileListBox1.Items().size());
-        if (n >= kWindowLines || section.folder == kMusic.folder)
+        if (n >= kListLines || section.folder == kMusic.folder)
             return;
         hp.MoveMouse(kLabelLeft + 1, kLabelTop + kPitch * n + 6);
         hp.Press();
@@ -198,7 +177,7 @@ protected:
         ASSERT_FALSE(categories.empty());
         for (int row = 0; row < int(categories.size()); ++row) {
             SCOPED_TRACE(std::string(section.folder) + " category " + categories[size_t(row)]);
-            OpenCategory(section, row);
+            OpenCategory(section.wordX, row);
             ASSERT_EQ(TakeMessages(), std::vector<std::string>{});
             ASSERT_EQ(State().CurrentSection, section.folder == kAscii.folder   ? SectionAscii
                                               : section.folder == kMusic.folder ? SectionMusic
@@ -242,7 +221,7 @@ TEST_F(HostileMagazineTest, EveryFileOfEveryCategoryOpensOrShowsItsMessage) {
     EXPECT_GT(failed, 0);
 
     // Still usable: the INFO page comes back and the player goes on to a good track.
-    ClickWord(500);
+    ClickWord(kInfoWord);
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
     EXPECT_TRUE(Form().Panel2->Visible());
     EXPECT_EQ(Form().Image19->Height(), 1200);
@@ -260,7 +239,7 @@ TEST_F(HostileMagazineTest, ArrowKeysStepThePictureBoxThroughBrokenFiles) {
     for (int row = 0; row < int(categories.size()); ++row) {
         const std::string& category = categories[size_t(row)];
         SCOPED_TRACE(category);
-        OpenCategory(kHires, row);
+        OpenCategory(kHires.wordX, row);
         DeleteVanishingFiles(magazine, Form().DirectoryListBox2.Directory());
         const int n = int(Form().FileListBox1.Items().size());
         if (n == 0) {
@@ -273,7 +252,7 @@ TEST_F(HostileMagazineTest, ArrowKeysStepThePictureBoxThroughBrokenFiles) {
         }
         // Show the first file that opens, by its line.
         int first = -1;
-        for (int line = 0; line < std::min(n, kWindowLines) && first < 0; ++line) {
+        for (int line = 0; line < std::min(n, kListLines) && first < 0; ++line) {
             PressLine(line);
             if (TakeMessages().empty())
                 first = line;
@@ -319,7 +298,7 @@ TEST_F(HostileMagazineTest, LongCategoryNamesAndManyCategoriesLeaveTheListReacha
     const auto longName =
         std::find(categories.begin(), categories.end(), std::string(254, 'a') + "0");
     ASSERT_NE(longName, categories.end());
-    OpenCategory(kMusic, int(longName - categories.begin()));
+    OpenCategory(kMusic.wordX, int(longName - categories.begin()));
     ASSERT_EQ(Form().FileListBox1.Items().size(), 21u);
     DragThumbTo(346);
     EXPECT_EQ(State().ListTop, 9);
@@ -343,7 +322,7 @@ TEST_F(HostileMagazineTest, TitleWithALineBreakLeavesThePlayerButtonsReachable) 
     dir.Write("MAG/MUSIC/Odd/b.mod", MakeModule("plain", 4000));
     Start();
     ClickWord(kMusic.wordX);
-    OpenCategory(kMusic, 0);
+    OpenCategory(kMusic.wordX, 0);
     PressLine(0);
     ASSERT_EQ(State().CurrentTrack, 0);
     EXPECT_EQ(Form().Label3->Caption(), "Odd - two lines??of title");

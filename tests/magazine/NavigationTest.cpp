@@ -9,19 +9,11 @@ using namespace qw::testing;
 
 namespace {
 
-constexpr int kMenuLeft = 192;
-constexpr int kMenuTop = 192;
-
 class NavigationTest : public MagazineFixture {
 protected:
-    // Lights a menu word with a move over the background, then clicks it.
-    void ClickWord(int x) {
-        hp.MoveMouse(x, 166);
-        hp.Click(x, 166);
-    }
-    void OpenAscii() { ClickWord(300); }
-    void OpenMusic() { ClickWord(370); }
-    void OpenHires() { ClickWord(440); }
+    void OpenAscii() { ClickWord(kAsciiWord); }
+    void OpenMusic() { ClickWord(kMusicWord); }
+    void OpenHires() { ClickWord(kHiresWord); }
 
     void PressMenu(int y, MouseButton button = MouseButton::Left, int x = 4) {
         hp.MoveMouse(kMenuLeft + x, kMenuTop + y);

@@ -43,12 +43,6 @@ protected:
         EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, y - 1)), kPageBody) << "page row " << row - 1;
     }
 
-    // A menu word, lit by the pointer first: 300 ASCII, 370 MUSIC, 440 HIRES, 500 INFO.
-    void ClickWord(int x) {
-        hp.MoveMouse(x, 166);
-        hp.Click(x, 166);
-    }
-
     // A press on the page thumb, 4 pixels below its top.
     void GrabThumbWith(MouseButton button) {
         hp.MoveMouse(855, ThumbTop() + 4);
@@ -140,7 +134,7 @@ TEST_F(PageViewerTest, ScrollInputsActOnlyWhileTheViewingAreaIsShown) {
     hp.Wheel(-1);
     ASSERT_EQ(PageTop(), -60);
 
-    ClickWord(440); // HIRES hides the viewing area and puts the thumb at 178
+    ClickWord(kHiresWord); // HIRES hides the viewing area and puts the thumb at 178
     ASSERT_FALSE(Form().Panel2->Visible());
     ASSERT_EQ(ThumbTop(), 178);
     hp.Wheel(-1);
@@ -154,27 +148,20 @@ TEST_F(PageViewerTest, ScrollInputsActOnlyWhileTheViewingAreaIsShown) {
     EXPECT_EQ(ThumbTop(), 178);
 
     // The INFO word hides what the sections showed and brings the page back from its top.
-    hp.MoveMouse(196, 192); // the category
-    hp.Press();
-    hp.Release();
+    PressCategory(0);
     ASSERT_TRUE(Form().Image23->Visible());
     ASSERT_TRUE(Form().Label2->Visible());
-    ClickWord(500);
+    ClickWord(kInfoWord);
     EXPECT_FALSE(Form().Image23->Visible());
     EXPECT_FALSE(Form().Label2->Visible());
     EXPECT_TRUE(Form().Panel2->Visible());
     EXPECT_EQ(PageTop(), 0);
     ExpectPageShownAt(0);
 
-    ClickWord(440);
-    hp.MoveMouse(196, 192);
-    hp.Press();
-    hp.Release();
-    hp.MoveMouse(870, 200); // the picture
-    hp.Press();
-    hp.Release();
+    OpenCategory(kHiresWord, 0);
+    PressLine(0); // the picture
     ASSERT_TRUE(Form().Image8->Visible());
-    ClickWord(500);
+    ClickWord(kInfoWord);
     EXPECT_FALSE(Form().Image8->Visible());
     EXPECT_TRUE(Form().Panel2->Visible());
 }
@@ -404,7 +391,7 @@ TEST_F(PageViewerTest, ArrowScrollGoesOnBehindAHiddenViewingArea) {
     hp.Advance(100);
     ASSERT_EQ(PageTop(), -1);
     // HIRES opens while the key is held: the hidden page and the thumb go on moving.
-    ClickWord(440);
+    ClickWord(kHiresWord);
     ASSERT_FALSE(Form().Panel2->Visible());
     ASSERT_EQ(ThumbTop(), 178);
     hp.Advance(200);
@@ -427,7 +414,7 @@ TEST_P(InfoWordTest, ShowsTheInfoPageFromItsTopOrReportsItMissing) {
     if (missing)
         std::filesystem::remove(path);
 
-    ClickWord(500);
+    ClickWord(kInfoWord);
 
     EXPECT_EQ(State().CurrentSection, SectionInfo);
     EXPECT_TRUE(Form().Panel2->Visible());
@@ -464,19 +451,14 @@ TEST_F(PageViewerTest, PageTallerThanAnyPictureOpensAndScrollsToEveryPart) {
     std::filesystem::copy_file(path, dir.Path() + "MAG/HIRES/tall/page.png");
     StartWithInfoPage(681, 1522);
     auto openFirstFile = [&](int word) {
-        ClickWord(word);
-        hp.MoveMouse(196, 192); // the only category
-        hp.Press();
-        hp.Release();
-        hp.MoveMouse(kLabelLeft + 4, kLabelTop + 6); // its only file
-        hp.Press();
-        hp.Release();
+        OpenCategory(word, 0); // the only category
+        PressLine(0);          // its only file
     };
     auto rowShownAt = [&](int screenY) {
         return int(Rgb(hp.PixelAt(kPanelLeft + 5 + kNumberColumn + 1, screenY)));
     };
 
-    openFirstFile(300);
+    openFirstFile(kAsciiWord);
     ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
     ASSERT_EQ(Form().Image19->Height(), kHeight);
     const int end = 522 - kHeight;
@@ -514,7 +496,7 @@ TEST_F(PageViewerTest, PageTallerThanAnyPictureOpensAndScrollsToEveryPart) {
     EXPECT_EQ(ThumbTop(), 612);
 
     // In the picture box the same file is a picture, and too large for one.
-    openFirstFile(440);
+    openFirstFile(kHiresWord);
     EXPECT_EQ(session.TopDialogText(), "Picture is too large (681x40000)");
 }
 

@@ -32,8 +32,6 @@ struct Probe {
     int y;
 };
 constexpr int kNothing = -1;
-constexpr int kListTop = 194; // the file list's first line, 13 rows each
-constexpr int kListPitch = 13;
 
 class PictureViewerTest : public MagazineFixture {
 protected:
@@ -53,14 +51,8 @@ protected:
 
     // As a reader does: the HIRES word, the first category, then the name on list line `line`.
     void OpenPicture(int line) {
-        hp.MoveMouse(440, 166);
-        hp.Click(440, 166);
-        hp.MoveMouse(196, 192);
-        hp.Press();
-        hp.Release();
-        hp.MoveMouse(870, kListTop + kListPitch * line + 6);
-        hp.Press();
-        hp.Release();
+        OpenCategory(kHiresWord, 0);
+        PressLine(line);
         ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
         ASSERT_EQ(State().SelectedFile, line);
     }
@@ -71,9 +63,9 @@ protected:
         for (int line = 0; line < 12; ++line) {
             int red = 0;
             // Rows 1..12 of the line: its first row may hold the line above's extra red row.
-            for (int y = 1; y < kListPitch; ++y)
+            for (int y = 1; y < kPitch; ++y)
                 for (int x = 868; x < 985; ++x)
-                    red += (hp.PixelAt(x, kListTop + kListPitch * line + y) & 0xFFFFFF) == 0xFF0000;
+                    red += (hp.PixelAt(x, kLabelTop + kPitch * line + y) & 0xFFFFFF) == 0xFF0000;
             if (red > 10)
                 lines.push_back(line);
         }

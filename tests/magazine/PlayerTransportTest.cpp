@@ -240,11 +240,7 @@ TEST_F(UnplayableMusicTest, OneRoundThenRestUntilTheReaderAsks) {
     }
 
     // A file pressed in the list starts a round from that file.
-    hp.MoveMouse(370, 166);
-    hp.Click(370, 166); // MUSIC
-    hp.MoveMouse(196, 192);
-    hp.Press(); // the category "junk"
-    hp.Release();
+    OpenCategory(kMusicWord, 0); // the category "junk"
     hp.MoveMouse(kLabelLeft + 2, kLabelTop + kPitch * 2 + 6);
     hp.Press(); // c.wav
     hp.Release();

@@ -20,9 +20,6 @@ namespace {
 const std::string kSample = std::string(QW_BINARY_DIR) + "/bin/";
 
 // Screen places of the menu words, the category rows and the file list's lines.
-constexpr int kWordY = 166;
-constexpr int kAsciiX = 309, kMusicX = 375, kHiresX = 441, kInfoX = 502;
-constexpr int kListLeft = 868, kListTop = 194, kListPitch = 13;
 
 struct PngSize {
     int width;
@@ -116,24 +113,13 @@ protected:
         ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
     }
 
-    void ClickWord(int x) {
-        hp.MoveMouse(x, kWordY);
-        hp.Click(x, kWordY);
-    }
     // The section's word, then the category on menu row `row`; the list must show `c`.
-    void OpenCategory(int wordX, int row, const Category& c) {
+    void OpenListedCategory(int wordX, int row, const Category& c) {
         ClickWord(wordX);
         ASSERT_TRUE(Form().Image23->Visible());
-        hp.MoveMouse(196, 192 + 32 * row + 8);
-        hp.Press();
-        hp.Release();
+        PressCategory(row);
         ASSERT_TRUE(Form().Label2->Visible());
         ASSERT_EQ(Form().Label2->Lines(), Names(c)) << "category " << c.name;
-    }
-    void PressLine(int line) {
-        hp.MoveMouse(kListLeft + 4, kListTop + kListPitch * line + 6);
-        hp.Press();
-        hp.Release();
     }
     std::string PathOf(const char* section, const Category& c, const Entry& e) {
         return kSample + "MAG/" + section + "/" + c.name + "/" + e.name;
@@ -157,7 +143,7 @@ TEST_F(SampleMagazineTest, EveryTrackPlaysAloudUnderItsTitle) {
     EXPECT_NE(f.Label3->Caption(), "");
     for (size_t row = 0; row < kMusic.size(); ++row) {
         const Category& c = kMusic[row];
-        OpenCategory(kMusicX, int(row), c);
+        OpenListedCategory(kMusicWord, int(row), c);
         for (size_t line = 0; line < c.files.size(); ++line) {
             const Entry& e = c.files[line];
             SCOPED_TRACE(c.name + "/" + e.name);
@@ -199,7 +185,7 @@ TEST_F(SampleMagazineTest, EveryPageAndPictureOpensButTheDamagedOne) {
     bool wide = false;
     for (size_t row = 0; row < kAscii.size(); ++row) {
         const Category& c = kAscii[row];
-        OpenCategory(kAsciiX, int(row), c);
+        OpenListedCategory(kAsciiWord, int(row), c);
         for (size_t line = 0; line < c.files.size(); ++line) {
             const Entry& e = c.files[line];
             SCOPED_TRACE(c.name + "/" + e.name);
@@ -227,7 +213,7 @@ TEST_F(SampleMagazineTest, EveryPageAndPictureOpensButTheDamagedOne) {
     std::vector<std::string> failed;
     for (size_t row = 0; row < kHires.size(); ++row) {
         const Category& c = kHires[row];
-        OpenCategory(kHiresX, int(row), c);
+        OpenListedCategory(kHiresWord, int(row), c);
         for (size_t line = 0; line < c.files.size(); ++line) {
             const Entry& e = c.files[line];
             SCOPED_TRACE(c.name + "/" + e.name);
@@ -252,7 +238,7 @@ TEST_F(SampleMagazineTest, EveryPageAndPictureOpensButTheDamagedOne) {
     EXPECT_EQ(failed, std::vector<std::string>{"broken.jpg"});
 
     // The reader can always go back to the INFO page.
-    ClickWord(kInfoX);
+    ClickWord(kInfoWord);
     EXPECT_FALSE(f.Image8->Visible());
     EXPECT_EQ(f.Image19->Height(), info.height);
 }

@@ -100,17 +100,12 @@ TEST_P(MissingInfoPageTest, StartUpStopsAtItsMessageAndTheWindowStillOpens) {
 
     // Still usable: a music file pressed in the list and the player's buttons play nothing and
     // report nothing, and the program closes as usual.
-    hp.MoveMouse(370, 166);
-    hp.Click(370, 166);
+    ClickWord(kMusicWord);
     EXPECT_EQ(f.Image23->Height(), withMusic ? 32 : 0);
     if (withMusic) {
-        hp.MoveMouse(196, 192);
-        hp.Press();
-        hp.Release();
+        PressCategory(0);
         ASSERT_TRUE(f.Label2->Visible());
-        hp.MoveMouse(870, 200);
-        hp.Press();
-        hp.Release();
+        PressLine(0);
         EXPECT_EQ(m.SelectedFile, 0);
     }
     hp.MoveMouse(608, 726); // lights Next
@@ -179,7 +174,7 @@ TEST_P(AudioStartFailsTest, MessageIsSeenAndClosedThenStartUpGoesOnSilently) {
     // The skin is on the screen and answers: the MUSIC word lights under the pointer, and a
     // click opens its menu.
     const Framebuffer unlit = hp.Screenshot();
-    hp.MoveMouse(375, 166);
+    hp.MoveMouse(kMusicWord, kWordY);
     ASSERT_TRUE(Form().Image3->Visible());
     const Framebuffer lit = hp.Screenshot();
     int changed = 0;
@@ -187,7 +182,7 @@ TEST_P(AudioStartFailsTest, MessageIsSeenAndClosedThenStartUpGoesOnSilently) {
         for (int x = 341; x < 409; ++x)
             changed += lit.At(x, y) != unlit.At(x, y);
     EXPECT_GT(changed, 20);
-    hp.Click(375, 166);
+    hp.Click(kMusicWord, kWordY);
     EXPECT_EQ(State().CurrentSection, SectionMusic);
 }
 

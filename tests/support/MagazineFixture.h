@@ -12,10 +12,24 @@
 
 namespace qw::testing {
 
-// The file list: its label's first line, its line pitch and the list thumb's column.
+// The menu words: their row, and a column inside each word.
+constexpr int kWordY = 166;
+constexpr int kAsciiWord = 300;
+constexpr int kMusicWord = 370;
+constexpr int kHiresWord = 440;
+constexpr int kInfoWord = 502;
+
+// The category menu's corner; a row of names every 32 pixels.
+constexpr int kMenuLeft = 192;
+constexpr int kMenuTop = 192;
+constexpr int kMenuRowPitch = 32;
+
+// The file list: its label's first line, its line pitch, the lines shown at a time and the
+// list thumb's column.
 constexpr int kLabelLeft = 868;
 constexpr int kLabelTop = 194;
 constexpr int kPitch = 13;
+constexpr int kListLines = 12;
 constexpr int kThumbX = 996;
 
 class MagazineFixture : public ::testing::Test {
@@ -50,6 +64,29 @@ protected:
         hp.MoveMouse(x, y);
         ASSERT_TRUE(button->Visible());
         hp.Click(x, y);
+    }
+
+    // Lights a menu word with a move over the background, then clicks it.
+    void ClickWord(int x) {
+        hp.MoveMouse(x, kWordY);
+        hp.Click(x, kWordY);
+    }
+    // Presses category `row` of the menu shown, a few rows into its glyphs.
+    void PressCategory(int row) {
+        hp.MoveMouse(kMenuLeft + 4, kMenuTop + kMenuRowPitch * row + 4);
+        hp.Press();
+        hp.Release();
+    }
+    // Opens the section of the word at column `wordX`, then its category on menu row `row`.
+    void OpenCategory(int wordX, int row) {
+        ClickWord(wordX);
+        PressCategory(row);
+    }
+    // Presses line `line` of the file list (0: the first line shown).
+    void PressLine(int line) {
+        hp.MoveMouse(kLabelLeft + 4, kLabelTop + kPitch * line + 6);
+        hp.Press();
+        hp.Release();
     }
 
     // Runs `change` on the program's thread, as a handler would.

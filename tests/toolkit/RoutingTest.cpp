@@ -95,10 +95,10 @@ TEST_F(RoutingTest, TopmostVisibleComponentGetsTheEventInItsCoordinates) {
 TEST_F(RoutingTest, HiddenComponentsAreNotReached) {
     s.hp.MoveMouse(120, 120);
     EXPECT_EQ(Take(), std::vector<std::string>{"a.move@20,20"});
-    form->a->Hide();
+    s.hp.RunOnProgram([this] { form->a->Hide(); });
     s.hp.MoveMouse(121, 120);
     EXPECT_EQ(Take(), std::vector<std::string>{"bg.move@121,120"});
-    form->panel->Hide();
+    s.hp.RunOnProgram([this] { form->panel->Hide(); });
     s.hp.MoveMouse(330, 330);
     EXPECT_EQ(Take(), std::vector<std::string>{"b.move@30,30"});
 }
