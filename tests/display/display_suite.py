@@ -19,10 +19,8 @@ QW_DISPLAY_RANDOM_SECONDS (default 90): length of each random input run.
 QW_DISPLAY_SEED: replays a random run's seed (printed by the run).
 """
 import os
-import random
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -31,141 +29,14 @@ import traceback
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from magazine import (EXIT_SPOT, HOVER, LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build,  # noqa: E402
-                      Program,
+from context import (DESKTOP, MARKER_COMMANDS, SAMPLE_ROAD, SWITCHED, T_START, T_UI,  # noqa: E402
+                     Context, leave_by_exit_spot, markers, parked, pt)
+from magazine import (HOVER, LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build,  # noqa: E402
                       Reference, category_row, differing, file_line, find_box, make_magazine,
-                      region, save_png)
+                      region)
 from pictures import BigPictures, write_long_category  # noqa: E402
-from xdisplay import Failure, Skip, XServer, wait_for, window_geometry  # noqa: E402
-
-T_START = 120  # start-up to the first frame, sanitized and on a busy machine
-T_UI = 60      # a reaction to input
-DESKTOP = (1920, 1080, 0, 0)
-SWITCHED = (1024, 768, 0, 0)
-
-
-class Context:
-    """One case's X servers, programs, work folder and evidence."""
-
-    def __init__(self, build, name, work):
-        self.build, self.name, self.work = build, name, work
-        self.servers, self.programs = [], []
-        self.last = {}  # label -> image, kept when the case fails
-        self.notes = []
-
-    def note(self, text):
-        self.notes.append(text)
-        print(f"  {self.name}: {text}", flush=True)
-
-    def server(self, kind, openbox=False):
-        if kind == "xorg":
-            s = XServer.xorg_dummy(self.work)
-        else:
-            w, h = kind
-            s = XServer.xvfb(self.work, w, h)
-        self.servers.append(s)
-        s.start()
-        if openbox:
-            s.start_openbox()
-        return s
-
-    def program(self, server, exe=None, env=None):
-        p = Program(server, exe or self.build.exe, self.work, env,
-                    name=f"quartzwell-{len(self.programs)}")
-        self.programs.append(p)
-        return p
-
-    def cleanup(self):
-        for p in self.programs:
-            p.kill()
-        for s in self.servers:
-            s.stop()
-
-    # --- the screen as the program draws it ---------------------------------------------
-
-    def view(self, server):
-        """The program's 1024x768 screen as the display shows it: the screen itself, or the
-        letterboxed picture scaled back (each program pixel read where the scaling put it)."""
-        shot = server.xlib.screenshot()
-        self.last["screen"] = shot
-        h, w = shot.shape[:2]
-        if (w, h) == (1024, 768):
-            return shot
-        left, top, dw, dh = letterbox(w, h)
-        xs = left + -(-np.arange(1024) * dw // 1024)
-        ys = top + -(-np.arange(768) * dh // 768)
-        return shot[ys][:, xs]
-
-    def to_screen(self, server, point):
-        w, h = server.xlib.root_size()
-        if (w, h) == (1024, 768):
-            return point
-        left, top, dw, dh = letterbox(w, h)
-        return (left + (2 * point[0] + 1) * dw // 2048, top + (2 * point[1] + 1) * dh // 1536)
-
-    def wait_view(self, server, program, expected, rect, what, ignore=(), timeout=T_UI):
-        """Waits until rect of the program's screen is pixel for pixel the expected one."""
-        self.last["expected"] = expected
-        state = {}
-
-        def shown():
-            if program:
-                program.check_alive(f"while waiting for {what}")
-            state["diff"] = differing(self.view(server), expected, rect, ignore)
-            return state["diff"] == 0
-        try:
-            wait_for(shown, timeout, what)
-        except Failure as e:
-            raise Failure(f"{e} ({state.get('diff')} pixels still differ)")
-
-    def move(self, server, point):
-        x, y = self.to_screen(server, point)
-        server.xdotool("mousemove", x, y)
-
-    def click(self, server, point, button=1):
-        # The pointer arrives first, as a hand brings it: the word under it lights, then the
-        # press lands on the lit word.
-        x, y = self.to_screen(server, point)
-        server.xdotool("mousemove", x, y, "click", button)
-
-    def keep_evidence(self):
-        folder = os.path.join(self.build.path, "display-artifacts", self.name)
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
-        for label, image in self.last.items():
-            save_png(image, os.path.join(folder, f"{label}.png"))
-        for name in os.listdir(self.work):
-            if name.endswith((".log", ".stderr", ".stdout")):
-                shutil.copy2(os.path.join(self.work, name), folder)
-        return folder
-
-
-def letterbox(w, h):
-    """Where the backend puts the 1024x768 picture on a w x h screen: scaled to fit, centred."""
-    dw, dh = w, w * 768 // 1024
-    if dh > h:
-        dh, dw = h, h * 1024 // 768
-    return (w - dw) // 2, (h - dh) // 2, dw, dh
-
-
-def parked(commands):
-    """Reference commands with the pointer parked before each save, as the real run does."""
-    out = []
-    for c in commands:
-        if c.startswith("save "):
-            out.append(f"move {PARK[0]} {PARK[1]}")
-        out.append(c)
-    return out
-
-
-def pt(point):
-    return f"{point[0]} {point[1]}"
-
-
-# The road through the sample magazine: MUSIC, its Chiptune category, its third track.
-SAMPLE_ROAD = ["save start", f"click {pt(WORDS['MUSIC'])}", "save menu",
-               f"click {pt(category_row(1))}", "save list", f"click {pt(file_line(2))}",
-               "save title"]
+from random_input import case_random_hostile, case_random_sample  # noqa: E402
+from xdisplay import Failure, Skip, wait_for, window_geometry  # noqa: E402
 
 
 def after_start_up_box(ctx, server, program, ref, text):
@@ -190,13 +61,6 @@ def walk_sample_road(ctx, server, program, ref):
     ctx.move(server, PARK)
     ctx.wait_view(server, program, ref["title"], TITLE, "the title line of the pressed track")
     ctx.wait_view(server, program, ref["title"], LIST, "the pressed track's line in red")
-
-
-def leave_by_exit_spot(ctx, server, program):
-    ctx.click(server, EXIT_SPOT)
-    code = program.wait_exit(T_UI, "a click on the exit spot")
-    if code != 0:
-        raise Failure(f"the exit spot ended the program with code {code}: {program.log_tail()}")
 
 
 def check_box_shown(ctx, server, program, template, text):
@@ -541,31 +405,6 @@ def case_keypad(ctx):
     leave_by_exit_spot(ctx, server, program)
 
 
-# Reference commands that save the menu words as each marker leaves them.
-MARKER_COMMANDS = [f"move {pt(WORDS['MUSIC'])}", "save lit-MUSIC", f"move {pt(WORDS['INFO'])}",
-                   "save lit-INFO", f"move {pt(PARK)}", "save unlit"]
-WORDS_ROW = (278, 160, 531, 173)
-
-
-def markers(ctx, server, program, ref, what, watch=None, check=None):
-    """Moves the pointer onto MUSIC, off the words and onto INFO, waiting each time until the
-    words show it. Events are handled in order, so by then everything sent before has been
-    handled. watch(view) runs at every look, check(view) once each marker shows."""
-    for point, look in ((WORDS["MUSIC"], "lit-MUSIC"), (PARK, "unlit"),
-                        (WORDS["INFO"], "lit-INFO")):
-        ctx.move(server, point)
-
-        def shown():
-            view = ctx.view(server)
-            if watch:
-                watch(view)
-            return differing(view, ref[look], WORDS_ROW) == 0
-        wait_for(shown, T_UI, f"the menu words to answer the pointer after {what}")
-        if check:
-            check(ctx.view(server))
-    ctx.move(server, PARK)
-
-
 def page_stays(ctx, server, program, ref, what):
     """The page does not move from where it is while the markers go by."""
     page = region(ctx.view(server), VIEWER).copy()
@@ -596,146 +435,6 @@ def held_scroll_stops(ctx, server, program, ref, hold, tap, what):
     for _ in range(20):
         x.tap(x.keycode("Prior"))
     ctx.wait_view(server, program, ref["up"], VIEWER, "Page Up to bring the page to its top")
-
-
-# --- random input -------------------------------------------------------------------------
-
-def random_run(ctx, folder, kind, openbox, label):
-    seconds = float(os.environ.get("QW_DISPLAY_RANDOM_SECONDS", "90"))
-    seed = int(os.environ.get("QW_DISPLAY_SEED", random.randrange(1 << 30)))
-    ref = Reference(ctx.build, ctx.work, folder, parked(["save start"]) + [
-        f"move {pt(EXIT_SPOT)}", "save exitlit", f"move {pt(PARK)}", "click 57 640", "box",
-        "save about"])
-    try:
-        server = ctx.server(kind, openbox=openbox)
-    except Skip as e:
-        ctx.note(f"no Xorg here ({e}); the run goes on Xvfb, without a mode switch")
-        kind, server = (1024, 768), ctx.server((1024, 768))
-    ctx.note(f"{seconds:.0f} s of random input over the {label} magazine, seed {seed} "
-             f"(QW_DISPLAY_SEED={seed} replays it)")
-    program = ctx.program(server, os.path.join(folder, "quartzwell"))
-    program.wait_first_frame(T_START)
-    if kind == "xorg":
-        wait_for(lambda: server.mode() == SWITCHED, T_UI, "the display to switch to 1024x768")
-    rng = random.Random(seed)
-    end = time.monotonic() + seconds
-    actions = 0
-    while time.monotonic() < end:
-        batch = random_batch(rng)
-        actions += sum(1 for a in batch if a in ("mousemove", "click", "key", "mousedown"))
-        server.xdotool(*batch, timeout=120)
-        program.check_alive(f"during random input (seed {seed})")
-    server.xdotool("mouseup", 1, "mouseup", 2, "mouseup", 3, check=False)
-    ctx.note(f"{actions} inputs sent")
-    close_and_exit(ctx, server, program, ref)
-    if kind == "xorg":
-        wait_for(lambda: server.mode() == DESKTOP, T_UI, "the desktop mode after the exit")
-
-
-RANDOM_KEYS = ["Up", "Down", "Up", "Down", "Prior", "Next", "Home", "End", "Left", "Right",
-               "space", "Return", "Escape", "Tab", "BackSpace", "a", "q", "z", "1", "F5",
-               "KP_Up", "KP_Down", "KP_Next", "KP_Prior", "KP_5", "Num_Lock", "Menu",
-               "Insert", "Delete", "comma", "slash"]
-# Points where the magazine reacts: words, menu rows, file lines, thumbs, player buttons, the
-# picture box, the about spot.
-HOT = ([WORDS[w] for w in WORDS] + [category_row(i) for i in range(5)] +
-       [file_line(i) for i in range(13)] + [(856, 190), (996, 195), (512, 388), (57, 640)] +
-       [(507 + 25 * i, 726) for i in range(6)] + [(629, 726)])
-
-
-def random_point(rng):
-    if rng.random() < 0.6:
-        x, y = rng.choice(HOT)
-        x, y = x + rng.randint(-4, 4), y + rng.randint(-3, 3)
-    else:
-        x, y = rng.randrange(1024), rng.randrange(768)
-    if 210 <= x <= 285 and 685 <= y <= 735:  # the exit spot ends the run: only at the end
-        y -= 60
-    return x, y
-
-
-def random_batch(rng, size=25):
-    """One xdotool command line of random input: moves, clicks with every button, drags,
-    wheel notches, key taps and holds."""
-    out = []
-    for _ in range(size):
-        r = rng.random()
-        x, y = random_point(rng)
-        if r < 0.25:
-            out += ["mousemove", x, y]
-        elif r < 0.50:
-            out += ["mousemove", x, y, "click", rng.choice([1, 1, 1, 2, 3, 8, 9])]
-        elif r < 0.60:
-            button = rng.choice([1, 1, 2, 3])
-            out += ["mousemove", x, y, "mousedown", button]
-            for _ in range(rng.randint(1, 6)):
-                x, y = random_point(rng)
-                out += ["mousemove", x, y, "sleep", "0.02"]
-            out += ["mouseup", button]
-        elif r < 0.70:
-            out += ["mousemove", x, y, "click", "--repeat", rng.randint(1, 5), rng.choice([4, 5])]
-        elif r < 0.92:
-            out += ["key", rng.choice(RANDOM_KEYS)]
-        else:
-            key = rng.choice(["Up", "Down", "KP_Down", "Next"])
-            out += ["keydown", key, "sleep", f"{rng.uniform(0.1, 1.0):.2f}", "keyup", key]
-        out += ["sleep", f"{rng.uniform(0.0, 0.08):.3f}"]
-    return [str(a) for a in out]
-
-
-CAPTION_BAR = np.array([0x0A, 0x24, 0x6A], np.uint8)
-
-
-def close_and_exit(ctx, server, program, ref):
-    """Closes whatever the random input left open (message boxes, the about box, the
-    full-screen view), then leaves by the exit spot: the program must answer all along."""
-    corners = [(0, 0, 160, 140), (880, 620, 1024, 768)]
-    about = ref.boxes[0]
-    deadline = time.monotonic() + 4 * T_UI
-    while time.monotonic() < deadline:
-        program.check_alive("while closing what the random input opened")
-        view = ctx.view(server)
-        if np.all(view == CAPTION_BAR, axis=2).sum(axis=1).max() >= 60:
-            server.xdotool("key", "Return")  # a message box
-        elif about and differing(view, ref["about"], (about[0], about[1], about[0] + about[2],
-                                                      about[1] + about[3])) == 0:
-            ctx.click(server, (about[0] + about[2] // 2, about[1] + about[3] // 2))
-        elif any(differing(view, ref["start"], c) for c in corners):
-            ctx.click(server, PARK)  # the full-screen view
-        else:
-            ctx.move(server, EXIT_SPOT)
-            lit = (219, 698, 278, 727)  # above row 698 the page viewer covers the spot
-            ctx.wait_view(server, program, ref["exitlit"], lit,
-                          "the exit spot to light under the pointer")
-            leave_by_exit_spot(ctx, server, program)
-            return
-        wait_for(lambda: not np.array_equal(ctx.view(server), view), T_UI,
-                 "the screen to answer the key or click that closes what is open")
-    raise Failure("the random input left something open that would not close")
-
-
-def case_random_sample(ctx):
-    """Random input over the sample magazine, on a switching display with a window manager."""
-    folder = make_magazine(ctx.build, os.path.join(ctx.work, "sample"))
-    random_run(ctx, folder, "xorg", True, "sample")
-
-
-def case_random_hostile(ctx):
-    """Random input over a magazine of damaged, empty, mislabelled and oddly named files, on a
-    switching display without a window manager."""
-    mag = os.path.join(ctx.work, "hostile")
-    here = os.path.dirname(os.path.abspath(__file__))
-    corpus = os.environ.get("QW_CORPUS_DIR",
-                            os.path.join(here, "..", "..", "..", "shared", "corpus"))
-    env = dict(os.environ, TMPDIR=ctx.work)
-    done = subprocess.run([ctx.build.hostile_exe, mag, "20000", corpus], env=env,
-                          capture_output=True, text=True, timeout=600)
-    if done.returncode != 0:
-        raise Failure(f"the hostile magazine could not be written: {done.stderr.strip()}")
-    for line in done.stdout.splitlines():
-        ctx.note(line)
-    shutil.copy2(ctx.build.exe, os.path.join(mag, "quartzwell"))
-    random_run(ctx, mag, "xorg", False, "hostile")
 
 
 CASES = {
