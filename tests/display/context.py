@@ -137,8 +137,8 @@ SAMPLE_ROAD = ["save start", f"click {pt(WORDS['MUSIC'])}", "save menu",
                "save title"]
 
 
-def leave_by_exit_spot(ctx, server, program):
-    ctx.click(server, EXIT_SPOT)
+def leave_by_exit_spot(ctx, server, program, spot=EXIT_SPOT):
+    ctx.click(server, spot)
     code = program.wait_exit(T_UI, "a click on the exit spot")
     if code != 0:
         raise Failure(f"the exit spot ended the program with code {code}: {program.log_tail()}")

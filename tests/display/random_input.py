@@ -102,9 +102,15 @@ CAPTION_BAR = np.array([0x0A, 0x24, 0x6A], np.uint8)
 
 def close_and_exit(ctx, server, program, ref):
     """Closes whatever the random input left open (message boxes, the about box, the
-    full-screen view), then leaves by the exit spot: the program must answer all along."""
+    full-screen view), returns to the INFO page and leaves by the exit spot: the program must
+    answer all along."""
     corners = [(0, 0, 160, 140), (880, 620, 1024, 768)]
     about = ref.boxes[0]
+    # After a picture fails to load the box keeps the size of the picture it held, which may
+    # reach over the exit spot; INFO hides the box and the menu. The spot is looked at below
+    # the title line, which a long title stretches over its top rows.
+    spot, lit = (EXIT_SPOT[0], 720), (219, 712, 278, 727)
+    info_pressed = False
     deadline = time.monotonic() + 4 * T_UI
     while time.monotonic() < deadline:
         program.check_alive("while closing what the random input opened")
@@ -116,16 +122,22 @@ def close_and_exit(ctx, server, program, ref):
             ctx.click(server, (about[0] + about[2] // 2, about[1] + about[3] // 2))
         elif any(differing(view, ref["start"], c) for c in corners):
             ctx.click(server, PARK)  # the full-screen view
-        else:
-            ctx.move(server, EXIT_SPOT)
-            lit = (219, 698, 278, 727)  # above row 698 the page viewer covers the spot
-            ctx.wait_view(server, program, ref["exitlit"], lit,
-                          "the exit spot to light under the pointer")
-            leave_by_exit_spot(ctx, server, program)
+        elif not info_pressed:
+            ctx.click(server, WORDS["INFO"])
+            info_pressed = True
+            continue
+        elif differing(view, ref["exitlit"], lit) == 0:
+            leave_by_exit_spot(ctx, server, program, spot)
             return
+        else:
+            # Events are handled in order: the spot lights once everything sent before is
+            # handled, unless a box the INFO page brought is open (seen at the next look).
+            ctx.move(server, spot)
+            continue
         wait_for(lambda: not np.array_equal(ctx.view(server), view), T_UI,
                  "the screen to answer the key or click that closes what is open")
-    raise Failure("the random input left something open that would not close")
+    raise Failure("the random input left something open that would not close, or the exit "
+                  "spot would not light under the pointer")
 
 
 def case_random_sample(ctx):
