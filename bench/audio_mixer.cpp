@@ -258,15 +258,15 @@ public:
     void ChangeDisplayMode(const qw::DisplayMode&) override {}
     void ShowScreen(bool) override {}
     void SetTitle(const std::string&) override {}
-    std::unique_ptr<qw::audio::AudioOutput> OpenAudioOutput() override {
+    std::unique_ptr<qw::AudioOutput> OpenAudioOutput() override {
         return std::make_unique<Output>(this);
     }
-    qw::audio::AudioSource* source = nullptr;
+    qw::AudioSource* source = nullptr;
 
 private:
-    struct Output final : qw::audio::AudioOutput {
+    struct Output final : qw::AudioOutput {
         explicit Output(BenchPlatform* p) : platform(p) {}
-        bool Start(qw::audio::AudioSource& s) override {
+        bool Start(qw::AudioSource& s) override {
             platform->source = &s;
             return true;
         }

@@ -1,7 +1,7 @@
 #include "audio/DecodeAhead.h"
 
-#include "audio/AudioOutput.h"
 #include "audio/Channel.h"
+#include "system/AudioOutput.h"
 
 #include <algorithm>
 #include <cerrno>

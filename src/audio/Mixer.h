@@ -3,8 +3,8 @@
 // thread calls Render(), which takes no lock: a preempted API call can never hold it up. The list
 // of channels is replaced whole by the API thread and published atomically; a channel leaves the
 // device's hands once WaitForRender() has seen every Render that might still use it return.
-#include "audio/AudioOutput.h"
 #include "audio/Channel.h"
+#include "system/AudioOutput.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "audio/ModuleChannel.h"
 
-#include "audio/AudioOutput.h"
+#include "system/AudioOutput.h"
 
 #include <libopenmpt/libopenmpt.hpp>
 

@@ -1,7 +1,7 @@
 #include "audio/Mp3Channel.h"
 
-#include "audio/AudioOutput.h"
 #include "audio/MpegSurvey.h"
+#include "system/AudioOutput.h"
 
 #include <mpg123.h>
 

@@ -1,6 +1,6 @@
 #include "audio/Resampler.h"
 
-#include "audio/AudioOutput.h"
+#include "system/AudioOutput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "audio/SilentOutput.h"
 
-#include "audio/AudioOutput.h"
+#include "system/AudioOutput.h"
 #include "system/Platform.h"
 
 namespace qw::audio {

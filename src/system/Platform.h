@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace qw::audio {
-class AudioOutput;
-}
-
 namespace qw {
+
+class AudioOutput;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -92,7 +90,7 @@ public:
     }
 
     // Opens the sound device at 44100 Hz stereo, or returns null when there is none.
-    virtual std::unique_ptr<audio::AudioOutput> OpenAudioOutput() = 0;
+    virtual std::unique_ptr<AudioOutput> OpenAudioOutput() = 0;
 };
 
 // The backend in force; null until one is installed.

@@ -1,7 +1,7 @@
 #pragma once
 // A machine for the audio tests: a clock that only the test moves, and a sound device that
 // renders exactly when the test pulls from it (or none at all).
-#include "audio/AudioOutput.h"
+#include "system/AudioOutput.h"
 #include "system/Platform.h"
 
 #include <cstdint>

@@ -12,11 +12,11 @@ namespace {
 constexpr size_t kCaptureLimitSamples = size_t(44100) * 2 * 120; // the last two minutes
 }
 
-class HeadlessPlatform::CaptureOutput : public audio::AudioOutput {
+class HeadlessPlatform::CaptureOutput : public AudioOutput {
 public:
     explicit CaptureOutput(HeadlessPlatform& owner) : m_owner(owner) {}
     ~CaptureOutput() override { Stop(); }
-    bool Start(audio::AudioSource& source) override {
+    bool Start(AudioSource& source) override {
         std::lock_guard lock(m_owner.m_mutex);
         m_owner.m_audioSource = &source;
         return true;
@@ -396,7 +396,7 @@ void HeadlessPlatform::SetTitle(const std::string& title) {
     m_title = title;
 }
 
-std::unique_ptr<audio::AudioOutput> HeadlessPlatform::OpenAudioOutput() {
+std::unique_ptr<AudioOutput> HeadlessPlatform::OpenAudioOutput() {
     {
         std::lock_guard lock(m_mutex);
         if (!m_audioAvailable)

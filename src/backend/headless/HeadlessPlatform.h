@@ -6,7 +6,7 @@
 // The program runs on its own thread (Start); the test drives it from another. Every call here
 // that pushes input or moves the clock returns only once the program is idle again (waiting for
 // input with nothing due), so the test then reads state without racing it.
-#include "audio/AudioOutput.h"
+#include "system/AudioOutput.h"
 #include "system/Platform.h"
 
 #include <condition_variable>
@@ -79,7 +79,7 @@ public:
     void ChangeDisplayMode(const DisplayMode& mode) override;
     void ShowScreen(bool shown) override;
     void SetTitle(const std::string& title) override;
-    std::unique_ptr<audio::AudioOutput> OpenAudioOutput() override;
+    std::unique_ptr<AudioOutput> OpenAudioOutput() override;
 
 private:
     class CaptureOutput;
@@ -109,7 +109,7 @@ private:
     std::vector<DisplayMode> m_modeRequests;
     bool m_screenShown = false;
     bool m_audioAvailable = true;
-    audio::AudioSource* m_audioSource = nullptr; // guarded by m_mutex
+    AudioSource* m_audioSource = nullptr; // guarded by m_mutex
     std::vector<int16_t> m_captured;
     std::string m_title;
 };

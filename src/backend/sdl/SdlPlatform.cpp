@@ -1,7 +1,7 @@
 #include "backend/sdl/SdlPlatform.h"
 
-#include "audio/AudioOutput.h"
 #include "backend/sdl/SdlKeys.h"
+#include "system/AudioOutput.h"
 #include "system/KeyRepeats.h"
 
 #include <SDL.h>
@@ -43,16 +43,16 @@ unsigned ShiftState(Uint16 mod, Uint32 buttons) {
     return s;
 }
 
-class SdlAudioOutput : public audio::AudioOutput {
+class SdlAudioOutput : public AudioOutput {
 public:
     ~SdlAudioOutput() override { Stop(); }
     bool Open() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         SDL_AudioSpec want{}, have{};
-        want.freq = audio::kOutputRateHz;
+        want.freq = kOutputRateHz;
         want.format = AUDIO_S16SYS;
-        want.channels = audio::kOutputChannels;
+        want.channels = kOutputChannels;
         want.samples = 1024;
         want.callback = &SdlAudioOutput::Callback;
         want.userdata = this;
@@ -63,7 +63,7 @@ public:
         }
         return true;
     }
-    bool Start(audio::AudioSource& source) override {
+    bool Start(AudioSource& source) override {
         if (!m_device)
             return false;
         SDL_LockAudioDevice(m_device);
@@ -91,7 +91,7 @@ private:
         self->m_source->Render(reinterpret_cast<int16_t*>(stream), size_t(len) / 4);
     }
     SDL_AudioDeviceID m_device = 0;
-    audio::AudioSource* m_source = nullptr;
+    AudioSource* m_source = nullptr;
 };
 
 } // namespace
@@ -521,7 +521,7 @@ void SdlPlatform::SetIcon(int width, int height, const uint32_t* argb) {
     }
 }
 
-std::unique_ptr<audio::AudioOutput> SdlPlatform::OpenAudioOutput() {
+std::unique_ptr<AudioOutput> SdlPlatform::OpenAudioOutput() {
     auto out = std::make_unique<SdlAudioOutput>();
     if (!out->Open())
         return nullptr;

@@ -29,7 +29,7 @@ public:
     void ShowScreen(bool shown) override;
     void SetTitle(const std::string& title) override;
     void SetIcon(int width, int height, const uint32_t* argb) override;
-    std::unique_ptr<audio::AudioOutput> OpenAudioOutput() override;
+    std::unique_ptr<AudioOutput> OpenAudioOutput() override;
 
     // Puts the desktop's own mode back (also called on fatal signals and at exit).
     void RestoreDesktop();

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qw::audio {
+namespace qw {
 
 constexpr int kOutputRateHz = 44100;
 constexpr int kOutputChannels = 2;
@@ -26,4 +26,4 @@ public:
     virtual void Stop() = 0;
 };
 
-} // namespace qw::audio
+} // namespace qw
