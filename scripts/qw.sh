@@ -107,7 +107,8 @@ run_tsan() { # run_tsan <test program>
 case "${1:-}" in
 run)
     install_missing
-    build build
+    # Only what it runs: the program and the sample magazine (the tests build the rest).
+    build build --target quartzwell
     cmake --build build --target sample-magazine
     cd build/bin && exec ./quartzwell
     ;;
