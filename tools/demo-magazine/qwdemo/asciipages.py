@@ -95,7 +95,7 @@ def moon_page():
 
 
 def logo_page():
-    p = Page(_cols(681))
+    p = Page(_cols(671))
     p.blank()
     p.block(art.frame(art.block_letters("QUARTZ", 16) + [""] +
                       art.block_letters("WELL", 16), "double", 3), TITLE)
@@ -117,7 +117,7 @@ def logo_page():
     p.blank(2)
     p.block(art.frame(["logos by the Quartzwell page painter"], "single"), DIM)
     p.blank()
-    return p.render(681)
+    return p.render(671)
 
 
 def tree_page():
@@ -142,10 +142,11 @@ def tree_page():
 README = """This folder holds ASCII pages of the Quartzwell sample magazine.
 
 Only files whose names end in png open as pages; this note is listed in the file
-list to show that, and clicking it does nothing more than mark the line.
+list to show that: clicking it hides the category menu and marks the line red,
+and nothing opens.
 
-Pages are PNG pictures, light on black, usually up to 681 pixels wide and as tall
-as they need to be. The page moon.png is 800 pixels wide on purpose.
+Pages are PNG pictures, light on black, up to 671 pixels wide (wider ones are
+cut) and as tall as they need to be. The page moon.png is 800 pixels wide on purpose.
 """
 
 

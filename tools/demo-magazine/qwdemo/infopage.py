@@ -118,7 +118,7 @@ def info_page():
         "quartzwell            the program",
         "quartzwell.png        this INFO page",
         "MAG/MUSIC/<category>/ modules (mod xm s3m it ...) and .mp3",
-        "MAG/ASCII/<category>/ pages: PNG, up to 681 pixels wide",
+        "MAG/ASCII/<category>/ pages: PNG, up to 671 pixels wide",
         "MAG/HIRES/<category>/ png jpg jpeg bmp ico wmf emf",
     ], "single"), KEY, centred=True)
     p.blank()

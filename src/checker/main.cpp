@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// quartzwell-check: tells a magazine's maker what a reader will meet, before a reader does.
+#include "checker/Findings.h"
+#include "checker/MagazineCheck.h"
+#include "checker/NewMagazine.h"
+#include "system/Exception.h"
+#include "system/ExeFolder.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qw::checker::Finding;
+using qw::checker::Level;
+
+constexpr int kExitClean = 0;
+constexpr int kExitAttention = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] = "usage: quartzwell-check [--json] FOLDER\n"
+                      "       quartzwell-check --new FOLDER\n"
+                      "       quartzwell-check --help | --version\n";
+
+const char kHelp[] =
+    "Checks a Quartzwell magazine the way the program reads it, and lists what a reader\n"
+    "will meet: the INFO page, every category of MUSIC, ASCII and HIRES in menu order, and\n"
+    "every file in list order, with its fate (plays, opens, is cut, shows a message, or is\n"
+    "passed over), then what the program ignores. Nothing is written and no window, display\n"
+    "or sound device is needed.\n"
+    "\n"
+    "  FOLDER          the magazine: the folder that holds (or will hold) the program,\n"
+    "                  quartzwell.png and MAG/\n"
+    "  --json          one JSON object a line, one per finding: level, section, path, kind,\n"
+    "                  text\n"
+    "  --new FOLDER    lay out a new magazine in FOLDER (new or empty): the three sections\n"
+    "                  with an example category each, a starter INFO page, a copy of the\n"
+    "                  program and a README.txt\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "\n"
+    "Each finding is 'ok'; 'note', worth knowing (a file the program ignores, a page or\n"
+    "picture shown cut, a track without a title); or 'problem', to mend (a message, a\n"
+    "track the player passes over, a name cut or drawn with blanks, a category row that\n"
+    "does not open, an empty category).\n"
+    "\n"
+    "Exit status: 0 no problem found, 1 a problem found (or --new failed), 2 usage error.\n";
+
+// A line on stderr saying which file is being checked, once the check has taken a second, and
+// only when stderr is a terminal. Redrawn at most ten times a second.
+class ProgressLine {
+public:
+    ProgressLine() : m_terminal(::isatty(STDERR_FILENO) == 1), m_start(Clock::now()) {}
+    ~ProgressLine() { Clear(); }
+
+    void Show(const std::string& path) {
+        ++m_files;
+        if (!m_terminal)
+            return;
+        const auto now = Clock::now();
+        if (now - m_start < std::chrono::seconds(1) ||
+            (m_shown && now - m_lastDrawn < std::chrono::milliseconds(100)))
+            return;
+        m_lastDrawn = now;
+        m_shown = true;
+        std::string line = "checking " + std::to_string(m_files) + ": " + path;
+        if (line.size() > 78)
+            line = line.substr(0, 75) + "...";
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
+        std::fflush(stderr);
+    }
+    void Clear() {
+        if (m_shown)
+            std::fprintf(stderr, "\r\033[K");
+        m_shown = false;
+    }
+    int Files() const { return m_files; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool m_terminal;
+    Clock::time_point m_start;
+    Clock::time_point m_lastDrawn{};
+    bool m_shown = false;
+    int m_files = 0;
+};
+
+int Check(const std::string& folder, bool json) {
+    int problems = 0;
+    int notes = 0;
+    ProgressLine progress;
+    if (!json)
+        std::printf("Checking the magazine in %s\n", folder.c_str());
+    qw::checker::CheckCallbacks callbacks;
+    callbacks.progress = [&](const std::string& path) { progress.Show(path); };
+    callbacks.report = [&](const Finding& finding) {
+        problems += finding.level == Level::Problem;
+        notes += finding.level == Level::Note;
+        progress.Clear();
+        const std::string line = json ? FormatJson(finding) : FormatText(finding);
+        std::printf("%s\n", line.c_str());
+    };
+    qw::checker::CheckMagazine(folder, callbacks);
+    progress.Clear();
+    if (!json)
+        std::printf("%d file%s checked: %d problem%s, %d note%s\n", progress.Files(),
+                    progress.Files() == 1 ? "" : "s", problems, problems == 1 ? "" : "s", notes,
+                    notes == 1 ? "" : "s");
+    return problems > 0 ? kExitAttention : kExitClean;
+}
+
+int MakeNew(const std::string& folder) {
+    try {
+        const std::string program = qw::ExeFolder() + "quartzwell";
+        if (::access(program.c_str(), X_OK) != 0)
+            throw qw::Exception("Cannot find the program " + program +
+                                " to copy (it belongs beside quartzwell-check)");
+        qw::checker::MakeNewMagazine(folder, program);
+    } catch (const qw::Exception& e) {
+        std::fprintf(stderr, "quartzwell-check: %s\n", e.what());
+        return kExitAttention;
+    }
+    std::printf("A new magazine is in %s: read its README.txt, fill MAG/ with your files,\n"
+                "then check it with: quartzwell-check %s\n",
+                folder.c_str(), folder.c_str());
+    return kExitClean;
+}
+
+int Usage(const char* complaint) {
+    std::fprintf(stderr, "quartzwell-check: %s\n%s", complaint, kUsage);
+    return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // As in the program: a freed picture's memory goes back to the system at once.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool json = false;
+    std::string newFolder;
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::printf("%s\n%s", kUsage, kHelp);
+            return kExitClean;
+        }
+        if (a == "--version") {
+            std::printf("quartzwell-check %s\n", QW_VERSION);
+            return kExitClean;
+        }
+        if (a == "--json") {
+            json = true;
+        } else if (a == "--new") {
+            if (i + 1 >= args.size())
+                return Usage("--new needs a folder");
+            newFolder = args[++i];
+        } else if (a == "--") {
+            folders.insert(folders.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage(("unknown option " + a).c_str());
+        } else {
+            folders.push_back(a);
+        }
+    }
+    if (!newFolder.empty()) {
+        if (json || !folders.empty())
+            return Usage("--new takes one folder and nothing else");
+        return MakeNew(newFolder);
+    }
+    if (folders.size() != 1)
+        return Usage(folders.empty() ? "give the magazine's folder" : "give one folder");
+    return Check(folders[0], json);
+}
