@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -98,10 +99,14 @@ public:
         SetProgramFolder(m_folder);
         m_app.emplace(m_platform);
         m_app->Title = "Quartzwell";
-        m_form = m_app->CreateForm(Magazine.Form1);
+        // Built, not adopted: the application would run its start-up (the INFO page, the first
+        // track, and their message boxes), and the walk takes those steps itself.
+        m_form = std::make_unique<TForm1>();
+        Magazine.Form1 = m_form.get();
     }
     ~Walk() {
         BASS_Free();
+        m_form.reset();
         m_app.reset();
         Magazine = MagazineState{};
         SetCurrentPlatform(nullptr);
@@ -408,7 +413,7 @@ private:
     const CheckCallbacks& m_callbacks;
     HeadlessPlatform m_platform;
     std::optional<TApplication> m_app;
-    TForm1* m_form = nullptr;
+    std::unique_ptr<TForm1> m_form;
 };
 
 } // namespace

@@ -242,6 +242,13 @@ TEST(CheckerProgram, ExitStatusSaysWhetherAnythingNeedsMending) {
 
     std::filesystem::remove(fresh + "/MAG/MUSIC/Example/starter.mod");
     EXPECT_EQ(RunChecker(fresh).first, 1) << "an empty category needs mending";
+    // Without its INFO page the program shows a message at start-up; the checker tells it.
+    std::filesystem::remove(fresh + "/quartzwell.png");
+    const auto noInfo = RunChecker(fresh);
+    EXPECT_EQ(noInfo.first, 1);
+    EXPECT_NE(noInfo.second.find("\"Cannot open file " + fresh + "/quartzwell.png.\""),
+              std::string::npos)
+        << noInfo.second;
 
     const auto version = RunChecker("--version");
     EXPECT_EQ(version.first, 0);
