@@ -9,10 +9,11 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libopenmpt-dev libmpg123-dev libpng-dev libjpeg62-turbo-dev libicu-dev
-  libfreetype-dev libwmf-dev libuemf-dev libcairo2-dev
+  libfreetype-dev libuemf-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-core fonts-noto-cjk
-  fonts-wine fonts-blankenburg fonts-dejavu-core lame python3 python3-pil python3-numpy
+  fonts-wine fonts-dejavu-core lame python3 python3-pil python3-numpy
+  file lintian appstream desktop-file-utils
   xvfb xauth xdotool x11-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox)
 
@@ -77,6 +78,9 @@ test_sanitized() {
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
         ctest --output-on-failure -j2
 }
+test_package() {
+    bash packaging/check-package.sh build
+}
 test_tsan() {
     build build-tsan -DQW_TSAN=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         --target qw_tests_audio
@@ -116,6 +120,7 @@ test)
     install_missing
     # Each ctest run includes the real-display tests (tests/display/) on its build.
     stage "Tests" test_normal
+    stage "Debian package: built, unpacked, listed and validated" test_package
     stage "Tests again under AddressSanitizer and UndefinedBehaviorSanitizer" test_sanitized
     stage "Audio tests under ThreadSanitizer (the device thread against the program's)" test_tsan
     stage "Fuzz targets, 25 s each on their seed files" bash fuzz/run-all.sh 25

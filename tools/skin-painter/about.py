@@ -91,33 +91,41 @@ def paint_cross(c, cx, cy):
     c.paint(0, 0, a, color(236, 234, 224)[None, None, :] * (0.95 + shade[..., None]))
 
 
-def paint_icon():
-    """32x32: a green QWL monogram over a curled green leaf with a pink drop, on black."""
+def paint_icon(size=32):
+    """A green QWL monogram over a curled green leaf with a pink drop, on black: drawn on a 32x32
+    plan and scaled to `size` (the program's 32, and the desktop's larger icon sizes)."""
     ss = 8
-    size = 32
+    k = size / 32
+
+    def p(points):
+        return [(x * k, y * k) for x, y in points]
+
     c = Canvas(size, size)
     leaf = Mask(0, 0, size, size, ss=ss)
     # The leaf blade from the lower left, its tip curling over at the upper right.
-    top = bezier([(4, 28), (6, 12), (16, 4), (26, 5)], 24)
-    bottom = bezier([(26, 5), (27, 14), (20, 24), (4, 28)], 24)
+    top = bezier(p([(4, 28), (6, 12), (16, 4), (26, 5)]), 24)
+    bottom = bezier(p([(26, 5), (27, 14), (20, 24), (4, 28)]), 24)
     leaf.polygon(top + bottom)
     curl = Mask(0, 0, size, size, ss=ss)
-    curl.polygon(bezier([(26, 5), (30, 4), (30.5, 9), (27, 10.5)], 12) + [(25, 8)])
+    curl.polygon(bezier(p([(26, 5), (30, 4), (30.5, 9), (27, 10.5)]), 12) + p([(25, 8)]))
     la, ca = leaf.array(), curl.array()
-    d = radial(size, size, 12, 10, 24)
+    d = radial(size, size, 12 * k, 10 * k, 24 * k)
     green = color(36, 150, 40)[None, None, :] * (1.25 - 0.7 * d[..., None])
     c.paint(0, 0, la, green)
-    rib = Mask(0, 0, size, size, ss=ss).line(bezier([(5, 27), (12, 16), (24, 7)], 16), 0.9).array()
+    rib = Mask(0, 0, size, size, ss=ss).line(bezier(p([(5, 27), (12, 16), (24, 7)]), 16),
+                                             0.9 * k).array()
     c.paint(0, 0, rib * la, color(150, 230, 120), 0.8)
     c.paint(0, 0, ca, color(24, 96, 28))
     drop = Mask(0, 0, size, size, ss=ss)
-    drop.ellipse(28.0, 15.5, 2.6, 2.6).polygon([(25.6, 14.6), (28.0, 10.6), (30.4, 14.6)])
+    drop.ellipse(28.0 * k, 15.5 * k, 2.6 * k, 2.6 * k).polygon(
+        p([(25.6, 14.6), (28.0, 10.6), (30.4, 14.6)]))
     da = drop.array()
     c.paint(0, 0, da, color(240, 110, 170))
-    c.add(0, 0, Mask(0, 0, size, size, ss=ss).ellipse(27.2, 14.6, 0.8, 0.9).array() * 0.7,
-          color(255, 255, 255))
-    text = Mask(0, 0, size, size, ss=ss).text(15.0, 24.5, "QWL", DEJAVU_BOLD, 12.5, anchor="ms")
+    c.add(0, 0, Mask(0, 0, size, size, ss=ss).ellipse(27.2 * k, 14.6 * k, 0.8 * k, 0.9 * k)
+          .array() * 0.7, color(255, 255, 255))
+    text = Mask(0, 0, size, size, ss=ss).text(15.0 * k, 24.5 * k, "QWL", DEJAVU_BOLD, 12.5 * k,
+                                              anchor="ms")
     ta = text.array()
-    c.paint(0, 0, clamp01(dilate(ta, 1)), color(0, 20, 0))
+    c.paint(0, 0, clamp01(dilate(ta, max(1, round(k)))), color(0, 20, 0))
     c.paint(0, 0, ta, color(140, 250, 110))
     return c.rgb

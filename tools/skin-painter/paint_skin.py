@@ -61,11 +61,16 @@ def check_decoration_fits(name, layer, rect):
                          f"{xs[0] + L.VIEW_X0},{ys[0] + L.VIEW_Y0}")
 
 
+# The desktop's hicolor sizes besides the program's own 32x32 icon.png.
+ICON_SIZES = (48, 64, 128, 256)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
     os.makedirs(out, exist_ok=True)
 
     def save(name, pixels):
+        os.makedirs(os.path.dirname(os.path.join(out, name)), exist_ok=True)
         Image.fromarray(pixels, "RGB").save(os.path.join(out, name), optimize=True)
 
     scene = Scene()
@@ -94,6 +99,9 @@ def main():
     save("glyphs.png", pieces.paint_glyph_strip())
     save("about.png", to_bytes(about.paint_about()))
     save("icon.png", to_bytes(about.paint_icon()))
+    # The desktop's icon sizes, kept out of the program (the build embeds only src/assets/*.png).
+    for size in ICON_SIZES:
+        save(f"icons/{size}/quartzwell.png", to_bytes(about.paint_icon(size)))
     print("written to", out)
 
 
