@@ -148,7 +148,7 @@ file): it reads everything from the folder it lies in, and needs nothing else.
     quartzwell                     the program
     quartzwell.png                 the INFO page, shown at start and by the INFO word
     MAG/MUSIC/<category>/<file>    tracker modules (MOD, S3M, XM, IT, ...) and MP3 files
-    MAG/ASCII/<category>/<file>    pages: PNG pictures, at most 671 pixels wide, any height
+    MAG/ASCII/<category>/<file>    pages: PNG pictures, at most 672 pixels wide, any height
     MAG/HIRES/<category>/<file>    pictures: PNG, JPEG, BMP, ICO, WMF, EMF
 
 Each section starts with one category, "Example", holding one file: replace them with yours.

@@ -108,6 +108,10 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
     dir.Write("MAG/MUSIC/Chip 2/tab\there.mod", module);
     dir.Write("MAG/MUSIC/" + std::string(45, 'w') + "/" + std::string(60, 'n') + ".mod", module);
     dir.MakeDir("MAG/ASCII/Empty");
+    // The widest page that shows whole in the 681-pixel viewing area, and one pixel more.
+    for (int width : {672, 673})
+        WritePng(dir.MakeDir("MAG/ASCII/Wide") + "/w" + std::to_string(width) + ".png",
+                 MakeRaster(width, 30, [](int, int) { return 0xFFC0C0C0u; }));
     // Twenty categories: the menu has room for sixteen rows of names this long.
     for (char c = 'a'; c < 'a' + 20; ++c)
         WritePng(dir.MakeDir("MAG/HIRES/" + std::string(6, c)) + "/p.png",
@@ -135,6 +139,8 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
         {"MAG/MUSIC/" + std::string(45, 'w') + "/" + std::string(60, 'n') + ".mod", "name-cut",
          Level::Problem},
         {"MAG/ASCII/Empty", "empty", Level::Problem},
+        {"MAG/ASCII/Wide/w672.png", "page", Level::Ok},
+        {"MAG/ASCII/Wide/w673.png", "page-cut", Level::Note},
         {"MAG/HIRES/pppppp", "menu-unreachable", Level::Problem},
         {"MAG/HIRES/pppppp/p.png", "picture", Level::Ok},
         {"MAG/HIRES/Chip/x.png", "message", Level::Problem},
