@@ -104,7 +104,9 @@ def close_and_exit(ctx, server, program, ref):
     """Closes whatever the random input left open (message boxes, the about box, the
     full-screen view), returns to the INFO page and leaves by the exit spot: the program must
     answer all along."""
-    corners = [(0, 0, 160, 140), (880, 620, 1024, 768)]
+    # Corners that only the full-screen view changes (a long title line crosses the screen
+    # in rows 698 to 710).
+    corners = [(0, 0, 160, 140), (880, 715, 1024, 768)]
     about = ref.boxes[0]
     # After a picture fails to load the box keeps the size of the picture it held, which may
     # reach over the exit spot; INFO hides the box and the menu. The spot is looked at below
