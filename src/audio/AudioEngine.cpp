@@ -31,7 +31,8 @@ AudioEngine& AudioEngine::Instance() {
     return engine;
 }
 
-AudioEngine::AudioEngine() {
+AudioEngine::AudioEngine()
+    : m_watch({[this] { CloseLostOutputs(); }, [this] { return Reopen(); }}) {
     m_mixer.SetDecodeAhead(&m_decodeAhead);
 }
 
@@ -43,6 +44,7 @@ AudioEngine::~AudioEngine() {
 }
 
 void AudioEngine::PumpSilence() {
+    AdoptLoss();
     if (m_output)
         return;
     uint64_t frames = m_silent.TakeDueFrames();
@@ -101,15 +103,82 @@ bool AudioEngine::Init(int device) {
         auto decode = m_decodeAhead.Lock();
         m_decodeAhead.FillAll();
     }
-    if (!output->Start(m_mixer))
+    if (!StartOutput(std::move(output)))
         return false;
-    m_output = std::move(output);
     m_initialised = true;
+    m_watch.Start();
     return true;
 }
 
-void AudioEngine::Free() {
+bool AudioEngine::StartOutput(std::unique_ptr<AudioOutput> output) {
+    uint64_t generation = ++m_outputGeneration;
+    output->SetLostHandler([this, generation] { OnDeviceLost(generation); });
+    if (!output->Start(m_mixer))
+        return false;
+    m_output = std::move(output);
+    return true;
+}
+
+void AudioEngine::OnDeviceLost(uint64_t generation) {
+    // The device took its last audio now: the silent output counts from here.
+    uint32_t tick = qw::GetTickCount();
+    {
+        std::lock_guard lock(m_lossMutex);
+        m_lossGeneration = generation;
+        m_lossTick = tick;
+        m_lossReported.store(true);
+    }
+    m_watch.Lost();
+}
+
+void AudioEngine::AdoptLoss() {
+    if (!m_lossReported.load())
+        return;
+    std::lock_guard lock(m_lossMutex);
+    m_lossReported.store(false);
+    if (!m_output || m_lossGeneration != m_outputGeneration)
+        return;
+    // Closing it waits for the device's own thread: the watch does that, off this thread.
+    m_lostOutputs.push_back(std::move(m_output));
+    m_silent.RestartAt(m_lossTick);
+}
+
+void AudioEngine::CloseLostOutputs() {
+    std::vector<std::unique_ptr<AudioOutput>> lost;
+    {
+        std::lock_guard api(m_apiMutex);
+        AdoptLoss();
+        lost.swap(m_lostOutputs);
+    }
+    lost.clear();
+}
+
+bool AudioEngine::Reopen() {
+    // Opening may take a while (a sound server that does not answer): no lock is held meanwhile.
+    Platform* platform = CurrentPlatform();
+    std::unique_ptr<AudioOutput> output = platform ? platform->OpenAudioOutput() : nullptr;
+    if (!output)
+        return false;
     std::lock_guard api(m_apiMutex);
+    PumpSilence(); // the channels move on to where the music has got to by now
+    if (m_output || !m_initialised)
+        return true;
+    {
+        auto decode = m_decodeAhead.Lock();
+        m_decodeAhead.FillAll();
+    }
+    return StartOutput(std::move(output));
+}
+
+void AudioEngine::Free() {
+    // Before the API lock: the watch's thread takes it.
+    m_watch.Stop();
+    std::lock_guard api(m_apiMutex);
+    m_lostOutputs.clear();
+    {
+        std::lock_guard lock(m_lossMutex);
+        m_lossReported.store(false);
+    }
     if (m_output) {
         // Stopped first: once the device no longer renders, detaching never waits for it.
         m_output->Stop();

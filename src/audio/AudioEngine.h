@@ -1,16 +1,20 @@
 #pragma once
 // The engine behind the BASS_* calls: the table of channels by handle, the mixer, and the output
-// (the platform's sound device, or the silent output when there is none). Its methods throw on
-// failure; Bass.cpp turns that into each call's failure value.
+// (the platform's sound device, or the silent output when there is none). When the device is lost
+// while it plays, the silent output takes over at once and the device is opened again in the
+// background (DeviceWatch). Its methods throw on failure; Bass.cpp turns that into each call's
+// failure value.
 #include "audio/Bass.h"
 #include "audio/Channel.h"
 #include "audio/DecodeAhead.h"
+#include "audio/DeviceWatch.h"
 #include "audio/Disposal.h"
 #include "audio/Id3v1.h"
 #include "audio/Mixer.h"
 #include "audio/SilentOutput.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -92,15 +96,35 @@ private:
     void ParkIdleChannels();
     void DetachAll();
 
+    // Starts `output` as the device, with a handler for its loss. Under the API lock.
+    bool StartOutput(std::unique_ptr<AudioOutput> output);
+    // The handler: from any thread, so it only notes the loss and wakes the watch.
+    void OnDeviceLost(uint64_t generation);
+    // Hands a lost device to the watch and lets the silent output keep time from the moment of
+    // the loss. Under the API lock; every call does it first.
+    void AdoptLoss();
+    // The watch's side: close what was lost, and try to open a device again.
+    void CloseLostOutputs();
+    bool Reopen();
+
     std::recursive_mutex m_apiMutex; // serialises the API calls among themselves
     Mixer m_mixer;
     DecodeAhead m_decodeAhead;
     Disposal m_disposal; // declared after the decoding thread: it goes first
     SilentOutput m_silent;
     std::unique_ptr<AudioOutput> m_output; // the sound device, while one is open
+    uint64_t m_outputGeneration = 0;       // counts devices started, so a late loss is told apart
+    std::vector<std::unique_ptr<AudioOutput>> m_lostOutputs; // for the watch to close
     bool m_initialised = false;
     std::map<DWORD, Entry> m_channels;
     DWORD m_nextHandle = 1;
+
+    // The last loss reported, until the next call under the API lock takes it over.
+    std::mutex m_lossMutex;
+    std::atomic<bool> m_lossReported{false};
+    uint64_t m_lossGeneration = 0;
+    uint32_t m_lossTick = 0;
+    DeviceWatch m_watch; // last: its thread, which calls into the engine, ends first
 };
 
 } // namespace qw::audio

@@ -10,7 +10,11 @@ SilentOutput::SilentOutput() {
 }
 
 void SilentOutput::Restart() {
-    m_lastTick = qw::GetTickCount();
+    RestartAt(qw::GetTickCount());
+}
+
+void SilentOutput::RestartAt(uint32_t tick) {
+    m_lastTick = tick;
     m_remainder = 0;
 }
 

@@ -11,6 +11,8 @@ public:
     SilentOutput();
     // Starts counting from now; time before this is never consumed.
     void Restart();
+    // Starts counting from `tick`, a moment already past (when a device stopped taking audio).
+    void RestartAt(uint32_t tick);
     // The output frames due since the last call (or Restart).
     uint64_t TakeDueFrames();
 

@@ -3,6 +3,8 @@
 // (its mixer); a backend owns the device and pulls from the source.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace qw {
 
@@ -22,8 +24,22 @@ public:
     virtual ~AudioOutput() = default;
     // Starts pulling from `source` until Stop() or destruction. Returns false on failure.
     virtual bool Start(AudioSource& source) = 0;
-    // Stops pulling; after it returns the source is no longer called.
+    // Stops pulling and closes the device; after it returns the source is no longer called.
     virtual void Stop() = 0;
+
+    // Who to tell when the device goes away while it runs (unplugged, its sound server gone).
+    // Set before Start. The handler runs at most once, on whatever thread noticed the loss, once
+    // the source is no longer called; it must return at once. It never runs after Stop returns.
+    void SetLostHandler(std::function<void()> handler) { m_lost = std::move(handler); }
+
+protected:
+    void ReportLost() {
+        if (m_lost)
+            m_lost();
+    }
+
+private:
+    std::function<void()> m_lost;
 };
 
 } // namespace qw

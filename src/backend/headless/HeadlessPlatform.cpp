@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace qw {
 
@@ -17,14 +18,23 @@ public:
     explicit CaptureOutput(HeadlessPlatform& owner) : m_owner(owner) {}
     ~CaptureOutput() override { Stop(); }
     bool Start(AudioSource& source) override {
+        std::lock_guard report(m_owner.m_reportMutex);
         std::lock_guard lock(m_owner.m_mutex);
         m_owner.m_audioSource = &source;
+        m_owner.m_audioOutput = this;
+        m_owner.m_audioLost = false;
+        m_owner.m_wakeTest.notify_all();
         return true;
     }
     void Stop() override {
+        std::lock_guard report(m_owner.m_reportMutex);
         std::lock_guard lock(m_owner.m_mutex);
+        if (m_owner.m_audioOutput != this) // lost already: another may be the device by now
+            return;
         m_owner.m_audioSource = nullptr;
+        m_owner.m_audioOutput = nullptr;
     }
+    void Lose() { ReportLost(); }
 
 private:
     HeadlessPlatform& m_owner;
@@ -200,10 +210,11 @@ void HeadlessPlatform::SetNowLocked(uint32_t now) {
     if (target > m_framesRendered) {
         size_t frames = size_t(target - m_framesRendered);
         m_framesRendered = target;
-        if (m_audioSource) {
+        if (m_audioSource || m_audioLost) {
             size_t old = m_captured.size();
-            m_captured.resize(old + frames * 2);
-            m_audioSource->Render(m_captured.data() + old, frames);
+            m_captured.resize(old + frames * 2); // zeros: what a lost device leaves to hear
+            if (m_audioSource)
+                m_audioSource->Render(m_captured.data() + old, frames);
             if (m_captured.size() > kCaptureLimitSamples)
                 m_captured.erase(m_captured.begin(),
                                  m_captured.begin() +
@@ -309,6 +320,26 @@ void HeadlessPlatform::SetAudioAvailable(bool available) {
 bool HeadlessPlatform::AudioOpen() {
     std::lock_guard lock(m_mutex);
     return m_audioSource != nullptr;
+}
+
+void HeadlessPlatform::LoseAudioDevice() {
+    std::lock_guard report(m_reportMutex);
+    CaptureOutput* lost = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        m_audioAvailable = false;
+        lost = std::exchange(m_audioOutput, nullptr);
+        m_audioSource = nullptr;
+        m_audioLost = lost != nullptr;
+    }
+    // Outside m_mutex: the owner may read the clock while it takes the news.
+    if (lost)
+        lost->Lose();
+}
+
+bool HeadlessPlatform::WaitAudioOpen(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    return m_wakeTest.wait_for(lock, timeout, [&] { return m_audioSource != nullptr; });
 }
 
 // --- the program's side ---------------------------------------------------------------------

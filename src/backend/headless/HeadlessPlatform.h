@@ -9,6 +9,7 @@
 #include "system/AudioOutput.h"
 #include "system/Platform.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -66,9 +67,15 @@ public:
     bool ScreenShown();
     // Everything the sound device played, interleaved stereo 16-bit at 44100 Hz.
     std::vector<int16_t> CapturedAudio();
-    // Makes OpenAudioOutput fail (no sound device).
+    // Makes OpenAudioOutput fail (no sound device), or succeed again (the device is back).
     void SetAudioAvailable(bool available);
     bool AudioOpen();
+    // The sound device goes away while it plays, as an unplugged card does: it stops pulling,
+    // tells its owner, and OpenAudioOutput fails until SetAudioAvailable(true). Until another
+    // device starts, the clock moving on records silence.
+    void LoseAudioDevice();
+    // Waits, at most `timeout`, until a sound device has been started; returns AudioOpen().
+    bool WaitAudioOpen(std::chrono::milliseconds timeout);
 
     // --- the program's side (Platform) -----------------------------------------------------
     uint32_t TickCount() override;
@@ -109,7 +116,11 @@ private:
     std::vector<DisplayMode> m_modeRequests;
     bool m_screenShown = false;
     bool m_audioAvailable = true;
-    AudioSource* m_audioSource = nullptr; // guarded by m_mutex
+    // Taken before m_mutex around a loss report, so the output reported cannot go meanwhile.
+    std::mutex m_reportMutex;
+    CaptureOutput* m_audioOutput = nullptr; // the device started, guarded by both mutexes
+    AudioSource* m_audioSource = nullptr;   // guarded by m_mutex
+    bool m_audioLost = false;               // lost, and no other device started since
     std::vector<int16_t> m_captured;
     std::string m_title;
 };

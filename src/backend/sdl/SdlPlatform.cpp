@@ -1,7 +1,7 @@
 #include "backend/sdl/SdlPlatform.h"
 
+#include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlKeys.h"
-#include "system/AudioOutput.h"
 #include "system/KeyRepeats.h"
 
 #include <SDL.h>
@@ -42,57 +42,6 @@ unsigned ShiftState(Uint16 mod, Uint32 buttons) {
         s |= ssMiddle;
     return s;
 }
-
-class SdlAudioOutput : public AudioOutput {
-public:
-    ~SdlAudioOutput() override { Stop(); }
-    bool Open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return false;
-        SDL_AudioSpec want{}, have{};
-        want.freq = kOutputRateHz;
-        want.format = AUDIO_S16SYS;
-        want.channels = kOutputChannels;
-        want.samples = 1024;
-        want.callback = &SdlAudioOutput::Callback;
-        want.userdata = this;
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (m_device == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
-        return true;
-    }
-    bool Start(AudioSource& source) override {
-        if (!m_device)
-            return false;
-        SDL_LockAudioDevice(m_device);
-        m_source = &source;
-        SDL_UnlockAudioDevice(m_device);
-        SDL_PauseAudioDevice(m_device, 0);
-        return true;
-    }
-    void Stop() override {
-        if (!m_device)
-            return;
-        SDL_CloseAudioDevice(m_device);
-        m_device = 0;
-        m_source = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-
-private:
-    static void Callback(void* user, Uint8* stream, int len) {
-        auto* self = static_cast<SdlAudioOutput*>(user);
-        if (!self->m_source) {
-            std::memset(stream, 0, size_t(len));
-            return;
-        }
-        self->m_source->Render(reinterpret_cast<int16_t*>(stream), size_t(len) / 4);
-    }
-    SDL_AudioDeviceID m_device = 0;
-    AudioSource* m_source = nullptr;
-};
 
 } // namespace
 
@@ -197,6 +146,12 @@ bool SdlPlatform::Translate(const SDL_Event& e, InputEvent& out) {
     case SDL_QUIT:
         out = InputEvent(InputEvent::Type::Quit);
         return true;
+    case SDL_AUDIODEVICEREMOVED:
+        // The engine goes on silently and reopens a device in the background; the reader
+        // sees nothing of it.
+        if (!e.adevice.iscapture)
+            SdlAudioDeviceRemoved(e.adevice.which);
+        return false;
     case SDL_MOUSEMOTION:
         out = InputEvent(InputEvent::Type::MouseMove);
         m_cursor = out.pos = MapPointer(e.motion.x, e.motion.y);
@@ -522,10 +477,7 @@ void SdlPlatform::SetIcon(int width, int height, const uint32_t* argb) {
 }
 
 std::unique_ptr<AudioOutput> SdlPlatform::OpenAudioOutput() {
-    auto out = std::make_unique<SdlAudioOutput>();
-    if (!out->Open())
-        return nullptr;
-    return out;
+    return OpenSdlAudioOutput();
 }
 
 } // namespace qw
