@@ -478,9 +478,9 @@ void WmfPlayer::ExtTextOut(const WmfRecord& r) {
 
 struct Bounds {
     double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    void Add(double x, double y) {
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
+    void Add(GdiPoint p) {
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
     }
     bool Empty() const { return left > right || top > bottom; }
 };
@@ -505,28 +505,26 @@ GdiRect FindBounds(std::span<const uint8_t> data, size_t start) {
         case WmfFunction::TextOut: {
             size_t count = uint16_t(r.P(0));
             GdiPoint p = r.YX(1 + ((count + 1) & ~size_t(1)) / 2);
-            drawn.Add(p.x, p.y);
-            drawn.Add(p.x + double(count) * fontHeight * 0.6, p.y + fontHeight);
+            drawn.Add(p);
+            drawn.Add({p.x + double(count) * fontHeight * 0.6, p.y + fontHeight});
             break;
         }
         case WmfFunction::Polygon:
         case WmfFunction::Polyline:
             for (const GdiPoint& p : r.Points(1, uint16_t(r.P(0))))
-                drawn.Add(p.x, p.y);
+                drawn.Add(p);
             break;
         case WmfFunction::Rectangle:
         case WmfFunction::Ellipse: {
             GdiRect b = r.Box(0);
-            drawn.Add(b.left, b.top);
-            drawn.Add(b.right, b.bottom);
+            drawn.Add({b.left, b.top});
+            drawn.Add({b.right, b.bottom});
             break;
         }
         case WmfFunction::LineTo:
-        case WmfFunction::MoveTo: {
-            GdiPoint p = r.YX(0);
-            drawn.Add(p.x, p.y);
+        case WmfFunction::MoveTo:
+            drawn.Add(r.YX(0));
             break;
-        }
         default:
             break;
         }
