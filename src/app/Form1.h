@@ -12,7 +12,8 @@
 #include "toolkit/Label.h"
 #include "toolkit/Timer.h"
 
-#include <initializer_list>
+#include <array>
+#include <span>
 #include <string>
 
 namespace qw {
@@ -67,8 +68,13 @@ public:
 
     // skin/
     void ShowIfPointInside(TImage* image, int x, int y);
+    // The hover groups: the menu words, and the player buttons.
+    std::array<TImage*, 4> MenuWords() const { return {Image2, Image3, Image4, Image5}; }
+    std::array<TImage*, 5> PlayerButtons() const {
+        return {Image10, Image11, Image12, Image13, Image14};
+    }
     // Hides every overlay of `group` but `lit`.
-    void HideOthersOfGroup(const TImage* lit, std::initializer_list<TImage*> group);
+    void HideOthersOfGroup(const TImage* lit, std::span<TImage* const> group);
     void Image1MouseMove(TObject* sender, TShiftState shift, int x, int y);
     void Image2MouseMove(TObject* sender, TShiftState shift, int x, int y);
     void Image3MouseMove(TObject* sender, TShiftState shift, int x, int y);

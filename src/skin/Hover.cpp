@@ -12,7 +12,7 @@ void TForm1::ShowIfPointInside(TImage* image, int x, int y) {
     image->SetVisible(OnSpot(*image, x, y));
 }
 
-void TForm1::HideOthersOfGroup(const TImage* lit, std::initializer_list<TImage*> group) {
+void TForm1::HideOthersOfGroup(const TImage* lit, std::span<TImage* const> group) {
     for (TImage* overlay : group)
         if (overlay != lit)
             overlay->Hide();
@@ -27,31 +27,31 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int x, int y) {
 // Over a lit overlay the skin no longer sees the pointer, so the overlay puts out the others
 // of its group: the menu words, and the player buttons.
 void TForm1::Image2MouseMove(TObject*, TShiftState, int, int) {
-    HideOthersOfGroup(Image2, {Image2, Image3, Image4, Image5});
+    HideOthersOfGroup(Image2, MenuWords());
 }
 void TForm1::Image3MouseMove(TObject*, TShiftState, int, int) {
-    HideOthersOfGroup(Image3, {Image2, Image3, Image4, Image5});
+    HideOthersOfGroup(Image3, MenuWords());
 }
 void TForm1::Image4MouseMove(TObject*, TShiftState, int, int) {
-    HideOthersOfGroup(Image4, {Image2, Image3, Image4, Image5});
+    HideOthersOfGroup(Image4, MenuWords());
 }
 void TForm1::Image5MouseMove(TObject*, TShiftState, int, int) {
-    HideOthersOfGroup(Image5, {Image2, Image3, Image4, Image5});
+    HideOthersOfGroup(Image5, MenuWords());
 }
 void TForm1::Image10MouseMove(TObject*, TShiftState, int, int) {
-    HideOthersOfGroup(Image10, {Image10, Image11, Image12, Image13, Image14});
+    HideOthersOfGroup(Image10, PlayerButtons());
 }
 void TForm1::Image11MouseMove(TObject*, TShiftState, int, int) {
-    HideOthersOfGroup(Image11, {Image10, Image11, Image12, Image13, Image14});
+    HideOthersOfGroup(Image11, PlayerButtons());
 }
 void TForm1::Image12MouseMove(TObject*, TShiftState, int, int) {
-    HideOthersOfGroup(Image12, {Image10, Image11, Image12, Image13, Image14});
+    HideOthersOfGroup(Image12, PlayerButtons());
 }
 void TForm1::Image13MouseMove(TObject*, TShiftState, int, int) {
-    HideOthersOfGroup(Image13, {Image10, Image11, Image12, Image13, Image14});
+    HideOthersOfGroup(Image13, PlayerButtons());
 }
 void TForm1::Image14MouseMove(TObject*, TShiftState, int, int) {
-    HideOthersOfGroup(Image14, {Image10, Image11, Image12, Image13, Image14});
+    HideOthersOfGroup(Image14, PlayerButtons());
 }
 
 void TForm1::Image25Click(TObject*) {
