@@ -137,6 +137,10 @@ public:
     // The page thumb's part of Timer4Timer.
     void PageThumbTick();
     void ShowPicture(const std::string& path);
+    // The step the next ShowPicture makes (+1 Down, -1 Up, 0 none) and the one it made before:
+    // after two steps the same way the spares are read further that way, as for a held key.
+    int PictureStep = 0;
+    int LastPictureStep = 0;
     void Image8Click(TObject* sender);
     void Image18Click(TObject* sender);
     void Panel1Click(TObject* sender);

@@ -20,6 +20,11 @@ void SetStartupSeed(std::optional<uint32_t> seed) {
     g_seed = seed;
 }
 
+PicturePrefetch& PicturesAhead() {
+    static PicturePrefetch ahead(2);
+    return ahead;
+}
+
 int32_t RandomTrack(int32_t count) {
     if (count <= 0)
         return 0;
@@ -46,6 +51,7 @@ int RunMagazine(Platform& platform) {
         }
     }
     Magazine = MagazineState{};
+    PicturesAhead().Clear();
     return exitCode;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Program entry of the magazine, on whatever backend is installed.
+#include "pictures/PicturePrefetch.h"
 #include "system/Platform.h"
 
 #include <cstdint>
@@ -12,6 +13,11 @@ namespace qw {
 // exit code: 0, or the code a Halt ended the program with. The content is read from
 // ProgramFolder().
 int RunMagazine(Platform& platform);
+
+// Pictures read ahead for the magazine, two at most: the INFO page, which program entry asks for
+// before start-up shows it, and the HIRES picture box's neighbours. The viewers take from it
+// explicitly; it is emptied when RunMagazine ends.
+PicturePrefetch& PicturesAhead();
 
 // A pseudo-random track from 0 to count - 1 (0 for an empty playlist), from a generator that
 // RunMagazine seeds as each run starts: from the clock, or with SetStartupSeed's seed.

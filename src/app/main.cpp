@@ -3,7 +3,6 @@
 #include "app/Program.h"
 #include "audio/ModuleChannel.h"
 #include "backend/sdl/SdlPlatform.h"
-#include "pictures/PicturePrefetch.h"
 #include "system/ExeFolder.h"
 
 #include <cstdio>
@@ -26,7 +25,7 @@ int main() {
     // Start-up's two long waits, the INFO page's decode and the module player's first set-up,
     // run on helper threads while the windows are built; start-up then takes their results in
     // its own order, as if it had done the work itself.
-    qw::PrefetchPictureFile(qw::InfoPagePath(), qw::PictureUse::Page);
+    qw::PicturesAhead().Start(qw::InfoPagePath(), qw::PictureUse::Page);
     auto warmUp = std::async(std::launch::async, qw::audio::WarmUpModuleDecoder);
     qw::SetCurrentPlatform(&platform);
     int code = qw::RunMagazine(platform);

@@ -1,6 +1,7 @@
 // The section menu: the three menu words open a section, whose categories are drawn as rows of
 // 16x16 glyph cells into Image23; a press on a row opens that category in the file list.
 #include "app/Form1.h"
+#include "app/Program.h"
 #include "navigation/ListItems.h"
 #include "skin/FileListLayout.h"
 #include "skin/HitSpots.h"
@@ -75,6 +76,7 @@ void TForm1::OpenSection(const std::string& folder, int section) {
     DirectoryListBox1.SetDirectory(ProgramFolder() + folder);
     Image21->SetTop(kPageThumbAtTop);
     Image8->Hide();
+    PicturesAhead().Clear(); // the box's spares go with it
     Panel2->Hide();
     Label2->Hide();
     m.CurrentSection = section;
@@ -144,6 +146,7 @@ void TForm1::Image23MouseDown(TObject*, TMouseButton, TShiftState, int, int y) {
             DirectoryListBox1.Directory() + "/" +
             ListItem(DirectoryListBox1.Items(), DirectoryListBox1.ItemIndex() + 1 + k));
         FileListBox1.ApplyFilePath(DirectoryListBox2.Directory());
+        PicturesAhead().Clear(); // spares of the category left
         m.RenderedListTop = -1;
         m.SelectedFile = NoFileSinceCategory;
         m.ListTop = 0;

@@ -5,7 +5,6 @@
 #include "pictures/IcoDecoder.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureLimits.h"
-#include "pictures/PicturePrefetch.h"
 #include "pictures/PngDecoder.h"
 #include "pictures/WmfDecoder.h"
 #include "system/Exception.h"
@@ -114,12 +113,6 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 } // namespace
 
 LoadedPicture LoadPictureFile(const std::string& path, PictureUse use) {
-    if (std::optional<LoadedPicture> ahead = TakePrefetchedPicture(path, use))
-        return std::move(*ahead);
-    return ReadPictureFile(path, use);
-}
-
-LoadedPicture ReadPictureFile(const std::string& path, PictureUse use) {
     std::string extension = ExtensionOf(path);
     std::string lowered = Lowered(extension);
     auto entry = std::find_if(kExtensions.begin(), kExtensions.end(),

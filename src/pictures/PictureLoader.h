@@ -22,7 +22,8 @@ struct LoadedPicture {
 // decodes the file. Throws "Unknown picture file extension (.%s)" before opening the file,
 // "Cannot open file %s" when it cannot be read, or the decoder's own message. As a page, a PNG
 // is read as it is decoded and kept coded, whatever its height; other formats, and every
-// picture, are held flat within the flat limits.
+// picture, are held flat within the flat limits. Always reads the file now: a picture read
+// ahead is taken from its PicturePrefetch by the caller that asks for it.
 LoadedPicture LoadPictureFile(const std::string& path, PictureUse use = PictureUse::Picture);
 
 // Decodes bytes already in memory (the skin's built-in pictures, fuzz targets).

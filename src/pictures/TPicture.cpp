@@ -1,11 +1,16 @@
 #include "pictures/TPicture.h"
 
 #include "pictures/PictureLoader.h"
+#include "pictures/PicturePrefetch.h"
 
 namespace qw {
 
-void TPicture::LoadFromFile(const std::string& path, PictureUse use) {
-    LoadedPicture loaded = LoadPictureFile(path, use); // throws before anything changes
+void TPicture::LoadFromFile(const std::string& path, PictureUse use, PicturePrefetch* ahead) {
+    std::optional<LoadedPicture> early;
+    if (ahead)
+        early = ahead->Take(path, use);
+    // Throws before anything changes.
+    LoadedPicture loaded = early ? std::move(*early) : LoadPictureFile(path, use);
     if (loaded.page) {
         m_raster.reset();
         m_coded = std::move(loaded.page);

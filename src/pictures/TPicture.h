@@ -11,6 +11,9 @@
 
 namespace qw {
 
+class PicturePrefetch;
+struct LoadedPicture;
+
 class TPicture {
 public:
     TPicture() = default;
@@ -18,8 +21,10 @@ public:
     TPicture& operator=(const TPicture&) = delete;
 
     // Replaces the picture with the file's contents; on failure keeps the old one and throws.
-    // As a page, a PNG file is held coded and may be of any height (LoadPictureFile).
-    void LoadFromFile(const std::string& path, PictureUse use = PictureUse::Picture);
+    // As a page, a PNG file is held coded and may be of any height (LoadPictureFile). With
+    // `ahead`, the picture it read ahead of the same file is taken when the file is unchanged.
+    void LoadFromFile(const std::string& path, PictureUse use = PictureUse::Picture,
+                      PicturePrefetch* ahead = nullptr);
     // Gives this picture its own copy of the other's contents.
     void Assign(const TPicture& other);
     void SetRaster(Raster raster, PictureFormat format);

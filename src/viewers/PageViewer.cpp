@@ -1,6 +1,7 @@
 // The page viewer: a tall picture in Panel2, centred across and scrolled down its length by the
 // wheel, and the page thumb Image21 that follows it.
 #include "app/Form1.h"
+#include "app/Program.h"
 #include "skin/PageThumbLayout.h"
 #include "state/MagazineState.h"
 #include "viewers/PageMoves.h"
@@ -24,13 +25,15 @@ void TForm1::ShowPage(const std::string& path) {
     Image19->SetAutoSize(true);
     Image19->SetTop(0);
     // Held as coded rows, so a page may be of any height (within what that form can hold).
-    Image19->Picture().LoadFromFile(path, PictureUse::Page);
+    // Start-up's INFO page was read ahead while the windows were built.
+    Image19->Picture().LoadFromFile(path, PictureUse::Page, &PicturesAhead());
     // 691, not the panel's 681: narrow pages sit 5 pixels right of centre, wide ones are cut.
     Image19->SetLeft((691 - Image19->Width()) / 2);
     Image19->SetVisible(true);
 }
 
 void TForm1::Image5Click(TObject*) {
+    PicturesAhead().Clear(); // the picture box's spares: it is hidden below
     Magazine.CurrentSection = SectionInfo;
     Image23->Hide();
     Label2->Hide();

@@ -33,8 +33,10 @@ void TForm1::FormKeyDown(TObject*, uint16_t& key, TShiftState) {
         // Every key reloads, so a file changed on disk shows as it is now. A selection left
         // outside the list (a category opened or emptied behind the box) fails like any other
         // load does.
-        ShowPicture(DirectoryListBox2.Directory() + "/" +
-                    ListItem(FileListBox1.Items(), m.SelectedFile));
+        const std::string path =
+            DirectoryListBox2.Directory() + "/" + ListItem(FileListBox1.Items(), m.SelectedFile);
+        PictureStep = key == VK_DOWN ? 1 : key == VK_UP ? -1 : 0;
+        ShowPicture(path);
         HighlightSelectedLine();
     }
 

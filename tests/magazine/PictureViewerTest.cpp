@@ -1,8 +1,12 @@
 // The picture viewer on the real main window: HIRES pictures fitted to the 640x473 box, stepped
 // with the arrow keys, and the full-screen view, checked on the screen's pixels.
+#include "pictures/PictureLoader.h"
 #include "support/MagazineFixture.h"
+#include "system/Exception.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 using namespace qw;
@@ -214,6 +218,142 @@ TEST_F(PictureViewerTest, HeldKeyStepsAtTheViewersPaceAndStopsOnRelease) {
     hp.PushBurst(released);
     EXPECT_EQ(State().SelectedFile, 2) << "nothing after the release";
     EXPECT_EQ(RedLines(), std::vector<int>{2});
+}
+
+// After a picture shows, its neighbours are read ahead, so that a step shows at once; a spare
+// is taken only while its file is unchanged, and a neighbour that fails still fails at its step.
+class PictureSparesTest : public PictureViewerTest {
+protected:
+    void WriteSolid(const std::string& name, uint32_t rgb) {
+        dir.MakeDir("MAG/HIRES/shots");
+        WritePng(PicturePath(name),
+                 MakeRaster(640, 473, [rgb](int, int) { return 0xFF000000u | rgb; }));
+    }
+    uint32_t BoxColour() { return hp.PixelAt(500, 400) & 0xFFFFFF; }
+    // The spares wanted once the reads under way have ended, by file name.
+    std::vector<std::string> Spares() {
+        PicturesAhead().WaitUntilSettled();
+        EXPECT_LE(PicturesAhead().PlacesTaken(), 2u);
+        std::vector<std::string> names;
+        for (const std::string& path : PicturesAhead().Wanted()) {
+            EXPECT_TRUE(PicturesAhead().Holds(path)) << path;
+            names.push_back(path.substr(path.rfind('/') + 1));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void Press(int key) {
+        hp.KeyDown(key);
+        hp.KeyUp(key);
+    }
+    using Names = std::vector<std::string>;
+};
+
+TEST_F(PictureSparesTest, StepsTakeSparesOnlyWhileTheirFilesAreUnchanged) {
+    WriteSolid("a.png", 0x101010);
+    WriteSolid("b.png", 0x202020);
+    WriteSolid("c.png", 0x303030);
+    WriteSolid("d.png", 0x404040);
+    WriteSolid("e.png", 0x505050);
+    StartMagazine();
+    OpenPicture(0);
+    EXPECT_EQ(Spares(), (Names{"b.png", "e.png"})) << "the next and the previous, wrapping";
+
+    WriteSolid("b.png", 0x2A2A2A); // rewritten after it was read ahead
+    Press(VK_DOWN);
+    EXPECT_EQ(BoxColour(), 0x2A2A2Au) << "the file as it is now, not the spare";
+    EXPECT_EQ(Spares(), (Names{"a.png", "c.png"}));
+
+    Press(VK_DOWN); // a second step the same way reads on that way
+    EXPECT_EQ(BoxColour(), 0x303030u);
+    EXPECT_EQ(Spares(), (Names{"d.png", "e.png"}));
+    EXPECT_FALSE(PicturesAhead().Holds(PicturePath("c.png"))) << "taken, not kept";
+
+    std::filesystem::remove(PicturePath("d.png")); // deleted after it was read ahead
+    hp.KeyDown(VK_DOWN);
+    EXPECT_EQ(session.TopDialogText(), "Cannot open file " + PicturePath("d.png") + ".");
+    session.CloseDialog();
+    hp.KeyUp(VK_DOWN);
+    EXPECT_EQ(State().SelectedFile, 3);
+    EXPECT_EQ(BoxColour(), 0x303030u);
+
+    Press(VK_DOWN);
+    EXPECT_EQ(BoxColour(), 0x505050u);
+    Press(VK_UP); // a turn reads on both sides again
+    EXPECT_EQ(State().SelectedFile, 3);
+    EXPECT_EQ(Spares(), (Names{"c.png", "e.png"}));
+}
+
+TEST_F(PictureSparesTest, AFailingNeighbourBringsItsOwnMessageAtItsStep) {
+    WriteSolid("a.png", 0x101010);
+    dir.Write("MAG/HIRES/shots/b.png", "\x89PNG\r\n\x1a\n and no more");
+    dir.Write("MAG/HIRES/shots/c.txt", "not a picture");
+    std::string damaged;
+    try {
+        LoadPictureFile(PicturePath("b.png"));
+    } catch (const Exception& e) {
+        damaged = e.what();
+    }
+    ASSERT_FALSE(damaged.empty());
+    StartMagazine();
+    OpenPicture(0);
+    PicturesAhead().WaitUntilSettled();
+    EXPECT_EQ(PicturesAhead().PlacesTaken(), 0u) << "failures hold nothing";
+    hp.KeyDown(VK_DOWN);
+    EXPECT_EQ(session.TopDialogText(), TApplication::ErrorBoxText(damaged));
+    session.CloseDialog();
+    hp.KeyUp(VK_DOWN);
+    hp.KeyDown(VK_DOWN);
+    EXPECT_EQ(session.TopDialogText(), "Unknown picture file extension (.txt)");
+    session.CloseDialog();
+    hp.KeyUp(VK_DOWN);
+    EXPECT_EQ(State().SelectedFile, 2);
+    EXPECT_EQ(BoxColour(), 0x101010u);
+}
+
+TEST_F(PictureSparesTest, SparesGoWhenTheCategoryOrSectionChanges) {
+    WriteSolid("a.png", 0x101010);
+    WriteSolid("b.png", 0x202020);
+    WriteSolid("c.png", 0x303030);
+    dir.MakeDir("MAG/HIRES/zoo");
+    WritePng(dir.Path() + "MAG/HIRES/zoo/z.png",
+             MakeRaster(8, 8, [](int, int) { return 0xFF00FF00u; }));
+    WriteInfoPage();
+    Start();
+    struct Leave {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Leave leaves[] = {
+        {"another category",
+         [&] {
+             hp.MoveMouse(440, 166);
+             hp.Click(440, 166); // HIRES again shows the menu over the box
+             OnProgram([&] { PicturesAhead().Start(PicturePath("b.png")); });
+             hp.MoveMouse(196, 192 + 32); // the second category
+             hp.Press();
+             hp.Release();
+         }},
+        {"a section",
+         [&] {
+             hp.MoveMouse(375, 166);
+             hp.Click(375, 166);
+         }},
+        {"the INFO page",
+         [&] {
+             hp.MoveMouse(500, 166);
+             hp.Click(500, 166);
+         }},
+    };
+    for (const Leave& leave : leaves) {
+        SCOPED_TRACE(leave.what);
+        OpenPicture(0);
+        EXPECT_EQ(Spares(), (Names{"b.png", "c.png"}));
+        leave.act();
+        EXPECT_TRUE(PicturesAhead().Wanted().empty());
+        PicturesAhead().WaitUntilSettled();
+        EXPECT_EQ(PicturesAhead().PlacesTaken(), 0u);
+    }
 }
 
 TEST_F(PictureViewerTest, SpaceShowsTheFileAsItIsNowOnDisk) {

@@ -1,8 +1,9 @@
-// Start-up decodes the INFO page ahead, on a helper thread. The load that takes the result must
-// give exactly what a load of the file at that moment gives: the same pixels, the same failure
-// message, and the file's new content when it changed in between.
+// Pictures read ahead on helper threads. A load that takes one must give exactly what a load of
+// the file at that moment gives: the same pixels, the same failure message, and the file's new
+// content when it changed in between; and the spares never take more places than allowed.
 #include "pictures/PicturePrefetch.h"
 #include "DecodeAs.h"
+#include "pictures/TPicture.h"
 #include "support/Files.h"
 #include "system/Exception.h"
 
@@ -21,83 +22,145 @@ Raster Stripes(int w, int h, uint32_t tint) {
     return MakeRaster(w, h, [tint](int x, int y) { return 0xFF000000u | tint | uint32_t(x ^ y); });
 }
 
-std::string FailureOf(const std::string& path) {
-    return test::LoadFailure(path);
+// The message of a load through `ahead`, or "(loaded)".
+std::string FailureThrough(PicturePrefetch& ahead, const std::string& path) {
+    TPicture picture;
+    try {
+        picture.LoadFromFile(path, PictureUse::Picture, &ahead);
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "(loaded)";
 }
 
-TEST(PicturePrefetch, TakenLoadEqualsAPlainLoadAndIsTakenOnce) {
-    TempDir dir;
-    const std::string path = dir.Path() + "page.png";
-    WritePng(path, Stripes(61, 300, 0x00102030u));
-    const Raster plain = ReadPictureFile(path).raster;
-
-    PrefetchPictureFile(path);
-    LoadedPicture first = LoadPictureFile(path);
-    EXPECT_EQ(first.format, PictureFormat::Png);
-    EXPECT_EQ(first.raster.width, 61);
-    EXPECT_EQ(first.raster.pixels, plain.pixels);
-    EXPECT_FALSE(TakePrefetchedPicture(path)) << "a prefetched picture is handed out once";
-    EXPECT_EQ(LoadPictureFile(path).raster.pixels, plain.pixels);
-}
-
-TEST(PicturePrefetch, FileChangedAfterThePrefetchIsReadAgain) {
-    TempDir dir;
-    const std::string path = dir.Path() + "page.png";
-    WritePng(path, Stripes(40, 40, 0x00FF0000u));
-    // The helper reads the old file, or the new one, or a half-written one: the load must
-    // give the new picture in every case.
-    PrefetchPictureFile(path);
-    WritePng(path, Stripes(50, 20, 0x000000FFu));
-    LoadedPicture loaded = LoadPictureFile(path);
-    EXPECT_EQ(loaded.raster.width, 50);
-    EXPECT_EQ(loaded.raster.height, 20);
-    EXPECT_EQ(loaded.raster.pixels, Stripes(50, 20, 0x000000FFu).pixels);
-}
-
-TEST(PicturePrefetch, FailuresKeepTheirMessagesAndTiming) {
-    TempDir dir;
-    const std::string missing = dir.Path() + "quartzwell.png";
-    const std::string plainMissing = FailureOf(missing);
-    EXPECT_EQ(plainMissing, "Cannot open file " + missing);
-    PrefetchPictureFile(missing);
-    EXPECT_EQ(FailureOf(missing), plainMissing);
-
-    // Missing when prefetched, there when loaded: the load sees the file.
-    PrefetchPictureFile(missing);
-    WritePng(missing, Stripes(8, 8, 0));
-    EXPECT_EQ(LoadPictureFile(missing).raster.width, 8);
-
-    const std::string damaged = dir.Write("damaged.png", "\x89PNG\r\n\x1a\n but nothing else");
-    const std::string plainDamaged = FailureOf(damaged);
-    EXPECT_NE(plainDamaged, "(loaded)");
-    PrefetchPictureFile(damaged);
-    EXPECT_EQ(FailureOf(damaged), plainDamaged);
-}
-
-TEST(PicturePrefetch, APagePrefetchedIsTakenOnlyByAPageLoad) {
-    TempDir dir;
-    const std::string path = dir.Path() + "quartzwell.png";
-    WritePng(path, Stripes(30, 20, 0x00203040u));
-    PrefetchPictureFile(path, PictureUse::Page);
-    EXPECT_FALSE(TakePrefetchedPicture(path, PictureUse::Picture));
-    const LoadedPicture page = LoadPictureFile(path, PictureUse::Page);
-    ASSERT_NE(page.page, nullptr);
-    EXPECT_EQ(page.page->Height(), 20);
-    EXPECT_FALSE(TakePrefetchedPicture(path, PictureUse::Page)) << "taken by the load above";
-}
-
-TEST(PicturePrefetch, OnlyTheSamePathTakesTheResult) {
+TEST(PicturePrefetch, TakenOnceBySameUseAndPathWithThePlainPixels) {
     TempDir dir;
     const std::string a = dir.Path() + "a.png";
     const std::string b = dir.Path() + "b.png";
-    WritePng(a, Stripes(10, 10, 0x00AA0000u));
+    WritePng(a, Stripes(61, 300, 0x00102030u));
     WritePng(b, Stripes(12, 12, 0x0000AA00u));
-    PrefetchPictureFile(a);
-    EXPECT_EQ(LoadPictureFile(b).raster.width, 12);
-    EXPECT_EQ(LoadPictureFile(dir.Path() + "./a.png").raster.width, 10);
-    std::optional<LoadedPicture> taken = TakePrefetchedPicture(a);
+    const Raster plain = LoadPictureFile(a).raster;
+
+    PicturePrefetch ahead(2);
+    ahead.Start(a);
+    ahead.Start(a); // asked twice, read once
+    ahead.WaitUntilSettled();
+    EXPECT_TRUE(ahead.Holds(a));
+    EXPECT_EQ(ahead.PlacesTaken(), 1u);
+    EXPECT_FALSE(ahead.Take(b)) << "never asked for";
+    EXPECT_FALSE(ahead.Take(dir.Path() + "./a.png")) << "another spelling is another file";
+    EXPECT_FALSE(ahead.Take(a, PictureUse::Page)) << "read as a picture, not a page";
+    std::optional<LoadedPicture> taken = ahead.Take(a);
     ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->raster.pixels, Stripes(10, 10, 0x00AA0000u).pixels);
+    EXPECT_EQ(taken->format, PictureFormat::Png);
+    EXPECT_EQ(taken->raster.pixels, plain.pixels);
+    EXPECT_FALSE(ahead.Take(a)) << "handed out once";
+    EXPECT_EQ(ahead.PlacesTaken(), 0u);
+
+    ahead.Start(a, PictureUse::Page);
+    TPicture page;
+    page.LoadFromFile(a, PictureUse::Page, &ahead);
+    ASSERT_NE(page.Coded(), nullptr);
+    EXPECT_EQ(page.Height(), 300);
+    EXPECT_TRUE(ahead.Wanted().empty());
+}
+
+TEST(PicturePrefetch, AFileChangedSinceItWasReadIsReadAgain) {
+    TempDir dir;
+    const std::string path = dir.Path() + "p.png";
+    for (bool settled : {true, false}) {
+        SCOPED_TRACE(settled ? "changed after the decode" : "changed while it may run");
+        WritePng(path, Stripes(40, 40, 0x00FF0000u));
+        PicturePrefetch ahead(2);
+        ahead.Start(path);
+        if (settled) {
+            ahead.WaitUntilSettled();
+            ASSERT_TRUE(ahead.Holds(path));
+        }
+        // The helper reads the old file, the new one or a half-written one: the load must
+        // give the new picture in every case.
+        WritePng(path, Stripes(50, 20, 0x000000FFu));
+        TPicture picture;
+        picture.LoadFromFile(path, PictureUse::Picture, &ahead);
+        ASSERT_NE(picture.Pixels(), nullptr);
+        EXPECT_EQ(picture.Width(), 50);
+        EXPECT_EQ(picture.Pixels()->pixels, Stripes(50, 20, 0x000000FFu).pixels);
+    }
+}
+
+TEST(PicturePrefetch, FailuresKeepTheirMessages) {
+    TempDir dir;
+    const std::string missing = dir.Path() + "quartzwell.png";
+    const std::string damaged = dir.Write("damaged.png", "\x89PNG\r\n\x1a\n but nothing else");
+    const std::string unknown = dir.Write("notes.txt", "text");
+    for (const std::string& path : {missing, damaged, unknown}) {
+        SCOPED_TRACE(path);
+        const std::string plain = test::LoadFailure(path);
+        EXPECT_NE(plain, "(loaded)");
+        PicturePrefetch ahead(2);
+        ahead.Start(path);
+        ahead.WaitUntilSettled();
+        EXPECT_FALSE(ahead.Holds(path));
+        EXPECT_EQ(ahead.PlacesTaken(), 0u) << "a failure holds no pixels";
+        EXPECT_EQ(FailureThrough(ahead, path), plain);
+    }
+    // Missing when read ahead, there when loaded: the load sees the file.
+    PicturePrefetch ahead(2);
+    ahead.Start(missing);
+    ahead.WaitUntilSettled();
+    WritePng(missing, Stripes(8, 8, 0));
+    EXPECT_EQ(FailureThrough(ahead, missing), "(loaded)");
+}
+
+TEST(PicturePrefetch, NeverTakesMorePlacesThanItsCapacity) {
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(dir.Path() + std::to_string(i) + ".png");
+        WritePng(paths.back(), Stripes(300, 200 + i, 0x00203040u));
+    }
+    PicturePrefetch ahead(2);
+    for (const std::string& p : paths)
+        ahead.Start(p);
+    EXPECT_LE(ahead.PlacesTaken(), 2u);
+    ahead.WaitUntilSettled();
+    // The oldest two are held; the others wait in line for a place.
+    EXPECT_EQ(ahead.PlacesTaken(), 2u);
+    EXPECT_TRUE(ahead.Holds(paths[0]));
+    EXPECT_TRUE(ahead.Holds(paths[1]));
+    EXPECT_FALSE(ahead.Holds(paths[2]));
+
+    // Taking one frees its place for the next in line.
+    ASSERT_TRUE(ahead.Take(paths[0]));
+    ahead.WaitUntilSettled();
+    EXPECT_TRUE(ahead.Holds(paths[2]));
+    EXPECT_EQ(ahead.PlacesTaken(), 2u);
+
+    // Room for a load of the caller's own: the last asked for goes, and nothing begins in the
+    // freed place until the room is let go.
+    {
+        PicturePrefetch::Room room = ahead.MakeRoom();
+        EXPECT_EQ(ahead.PlacesTaken(), 1u);
+        EXPECT_TRUE(ahead.Holds(paths[1]));
+        EXPECT_FALSE(ahead.Holds(paths[2]));
+        ahead.WaitUntilSettled();
+        EXPECT_FALSE(ahead.Holds(paths[3])) << "still in line";
+        EXPECT_EQ(ahead.PlacesTaken(), 1u);
+    }
+    ahead.WaitUntilSettled();
+    EXPECT_TRUE(ahead.Holds(paths[3]));
+    EXPECT_EQ(ahead.PlacesTaken(), 2u);
+
+    // Forgetting frees the held ones and the ones in line.
+    ahead.Start(paths[0]);
+    ahead.KeepOnly(std::vector<std::string>{paths[0]});
+    EXPECT_EQ(ahead.Wanted(), std::vector<std::string>{paths[0]});
+    ahead.WaitUntilSettled();
+    EXPECT_EQ(ahead.PlacesTaken(), 1u);
+    ahead.Clear();
+    EXPECT_EQ(ahead.PlacesTaken(), 0u);
+    EXPECT_TRUE(ahead.Wanted().empty());
+    EXPECT_FALSE(ahead.Take(paths[0]));
 }
 
 } // namespace
