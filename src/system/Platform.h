@@ -73,6 +73,9 @@ public:
     virtual bool WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineTick) = 0;
     // Shows the given rectangles of the screen image.
     virtual void Present(const Framebuffer& screen, std::span<const Rect> rects) = 0;
+    // The shortest time between two presents in milliseconds: one refresh of the display, or
+    // 0 where the refresh is unknown (the toolkit then presents once per batch of events).
+    virtual uint32_t PresentIntervalMs() { return 0; }
 
     virtual DisplayMode CurrentDisplayMode() = 0;
     // Asks for a full-screen mode; failure is silent.

@@ -127,7 +127,7 @@ int TApplication::Run() {
     m_mainForm->Show();
     EnsureScreenShown();
     // The main window's first frame is the whole screen.
-    m_compositor.Invalidate({0, 0, kScreenWidth, kScreenHeight});
+    m_compositor.PresentWhole();
     ProcessUntil([] { return false; });
     return 0;
 }
@@ -138,7 +138,7 @@ void TApplication::EnsureScreenShown() {
     m_screenShown = true;
     m_platform.SetTitle(Title);
     m_platform.ShowScreen(true);
-    m_compositor.Invalidate({0, 0, kScreenWidth, kScreenHeight});
+    m_compositor.PresentWhole();
 }
 
 int TApplication::RunModal(TForm& form) {
@@ -166,23 +166,51 @@ int TApplication::RunModal(TForm& form) {
 }
 
 void TApplication::ProcessUntil(const std::function<bool()>& done) {
+    // Events already queued behind the first are one batch, handled before anything is
+    // presented; a bound keeps a flood of input from holding the screen back.
+    constexpr int kMaxBatch = 64;
     while (!m_terminated && !done()) {
         FireDueTimers();
-        Flush();
+        PresentWhenDue();
         if (m_terminated || done())
             break;
         InputEvent event;
         if (m_platform.WaitEvent(event, NextDeadline())) {
             HandleInput(event);
-            Flush();
+            ComposeChanges();
+            for (int n = 1; n < kMaxBatch && !m_terminated && !done() &&
+                            m_platform.WaitEvent(event, m_platform.TickCount());
+                 ++n) {
+                HandleInput(event);
+                ComposeChanges();
+            }
+            PresentWhenDue();
         }
     }
+    Flush();
+}
+
+void TApplication::ComposeChanges() {
+    m_compositor.ComposePending();
+}
+
+void TApplication::PresentWhenDue() {
+    ComposeChanges();
+    if (!m_compositor.HasChanges())
+        return;
+    const uint32_t interval = m_platform.PresentIntervalMs();
+    if (interval != 0 && m_presented && m_platform.TickCount() - m_lastPresentTick < interval)
+        return;
     Flush();
 }
 
 std::optional<uint32_t> TApplication::NextDeadline() const {
     std::optional<uint32_t> next;
     uint32_t now = m_platform.TickCount();
+    // A present held back for the display's refresh.
+    if (const uint32_t interval = m_platform.PresentIntervalMs();
+        interval != 0 && m_presented && m_compositor.HasChanges())
+        next = m_lastPresentTick + interval;
     for (const TTimer* t : m_timers) {
         if (!t->Enabled() || t->Interval() == 0 || !t->OnTimer)
             continue;
@@ -216,7 +244,7 @@ void TApplication::FireDueTimers() {
         due->Rearm(now);
         auto handler = due->OnTimer;
         Dispatch([&] { handler(due); });
-        Flush();
+        ComposeChanges();
     }
 }
 
@@ -273,7 +301,12 @@ void TApplication::HandleInput(const InputEvent& event) {
 }
 
 void TApplication::Flush() {
+    const uint64_t before = m_compositor.Presents();
     m_compositor.Flush(m_platform);
+    if (m_compositor.Presents() != before) {
+        m_lastPresentTick = m_platform.TickCount();
+        m_presented = true;
+    }
 }
 
 } // namespace qw

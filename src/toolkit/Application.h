@@ -88,6 +88,11 @@ private:
     void FireDueTimers();
     std::optional<uint32_t> NextDeadline() const;
     void HandleInput(const InputEvent& event);
+    // Recomposes what the last handler changed; presents nothing.
+    void ComposeChanges();
+    // Presents what changed, unless the display presented less than a refresh ago (then the
+    // loop wakes for it when that refresh has passed).
+    void PresentWhenDue();
     void Flush();
 
     Platform& m_platform;
@@ -100,6 +105,8 @@ private:
     TForm* m_mainForm = nullptr;
     bool m_terminated = false;
     bool m_screenShown = false;
+    uint32_t m_lastPresentTick = 0;
+    bool m_presented = false; // m_lastPresentTick holds a present's time
     int m_wheelAccumulator = 0;
 };
 

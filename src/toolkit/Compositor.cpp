@@ -3,10 +3,15 @@
 #include "toolkit/Drawing.h"
 #include "toolkit/Form.h"
 
+#include <algorithm>
+
 namespace qw {
 
 namespace {
 constexpr size_t kMaxRects = 24;
+// The largest rectangle whose recomposition is compared with what it replaced (a quarter of the
+// screen).
+constexpr int64_t kCompareArea = int64_t(kScreenWidth) * kScreenHeight / 4;
 const Rect kScreenRect{0, 0, kScreenWidth, kScreenHeight};
 
 int64_t Area(const Rect& r) {
@@ -83,13 +88,41 @@ void Compositor::ComposePending() {
     std::vector<Rect> dirty;
     dirty.swap(m_dirty);
     for (const Rect& r : dirty) {
+        // Presenting costs far more than comparing: a rectangle of a few words' size is kept
+        // back when its pixels come out as they were.
+        const bool small = Area(r) <= kCompareArea;
+        if (small) {
+            m_before.clear();
+            for (int y = r.top; y < r.bottom; ++y) {
+                const uint32_t* row = &m_screen.pixels[size_t(y) * m_screen.width + r.left];
+                m_before.insert(m_before.end(), row, row + r.Width());
+            }
+        }
         Compose(r);
+        if (small) {
+            bool same = true;
+            const uint32_t* before = m_before.data();
+            for (int y = r.top; y < r.bottom && same; ++y, before += r.Width())
+                same = std::equal(before, before + r.Width(),
+                                  &m_screen.pixels[size_t(y) * m_screen.width + r.left]);
+            if (same)
+                continue;
+        }
         AddRect(m_changed, r);
     }
 }
 
+void Compositor::PresentWhole() {
+    Invalidate(kScreenRect);
+    AddRect(m_changed, kScreenRect);
+}
+
 void Compositor::Flush(Platform& platform) {
     ComposePending();
+    Present(platform);
+}
+
+void Compositor::Present(Platform& platform) {
     if (m_changed.empty())
         return;
     platform.Present(m_screen, m_changed);

@@ -16,12 +16,20 @@ public:
     explicit Compositor(std::function<std::vector<TForm*>()> forms);
 
     void Invalidate(const Rect& screenRect);
-    // Recomposes every invalidated rectangle into the screen image now; presents nothing.
+    // Recomposes every invalidated rectangle into the screen image now; presents nothing. A
+    // small rectangle that composes to the pixels it already had is not presented (an overlay
+    // hidden and shown again within one event).
     void ComposePending();
     // Recomposes what is pending and presents everything changed since the last present.
     void Flush(Platform& platform);
+    // Presents everything changed since the last present, as one set of rectangles.
+    void Present(Platform& platform);
+    bool HasChanges() const { return !m_changed.empty(); }
     // Records that pixels were written straight into the screen image.
     void NoteDirectWrite(const Rect& screenRect);
+    // Has the next paint pass recompose and present the whole screen, changed or not (a screen
+    // just shown has nothing on it yet).
+    void PresentWhole();
 
     Framebuffer& Screen() { return m_screen; }
     const Framebuffer& Screen() const { return m_screen; }
@@ -40,8 +48,9 @@ private:
 
     std::function<std::vector<TForm*>()> m_forms;
     Framebuffer m_screen;
-    std::vector<Rect> m_dirty;   // to recompose
-    std::vector<Rect> m_changed; // to present
+    std::vector<Rect> m_dirty;      // to recompose
+    std::vector<Rect> m_changed;    // to present
+    std::vector<uint32_t> m_before; // a small rectangle's pixels before it is recomposed
     uint64_t m_composedPixels = 0;
     uint64_t m_presentedPixels = 0;
     uint64_t m_presents = 0;

@@ -155,4 +155,54 @@ TEST_F(LoopTest, KeyRepeatsNeverPileUpBehindAHandler) {
     }
 }
 
+// Presenting costs far more than composing: changes made by a batch of queued events go out as
+// one present, a change that leaves the pixels as they were goes out not at all, and where the
+// display's refresh is known no two presents come within one refresh.
+TEST_F(LoopTest, PresentsOncePerBatchAndRefreshAndOnlyWhatChanged) {
+    using Type = InputEvent::Type;
+    s.hp.RunOnProgram([&] {
+        form->button->Picture().SetRaster(Raster(20, 20, 0xFFFF0000u), PictureFormat::Bitmap);
+        form->button->SetVisible(true);
+    });
+    // Each key moves the red square one step right; 'H' hides and shows it within one handler.
+    form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
+        if (key == 'H') {
+            form->button->SetVisible(false);
+            form->button->SetVisible(true);
+            return;
+        }
+        form->button->SetLeft(form->button->Left() + 30);
+    };
+    auto press = [](int vk) { return HeadlessPlatform::KeyEvent(Type::KeyDown, vk); };
+    auto redAt = [&](int x) { return s.hp.PixelAt(x, 15) == 0xFFFF0000u; };
+    ASSERT_TRUE(redAt(15));
+
+    uint64_t presents = s.hp.PresentCount();
+    s.hp.PushBurst({press(' '), press(' '), press(' '), press(' ')});
+    EXPECT_EQ(s.hp.PresentCount(), presents + 1) << "four moves, one present";
+    EXPECT_TRUE(redAt(135));
+    EXPECT_FALSE(redAt(105));
+
+    presents = s.hp.PresentCount();
+    s.hp.KeyDown('H');
+    EXPECT_EQ(s.hp.PresentCount(), presents) << "hidden and shown again: nothing to present";
+
+    s.hp.SetRefreshInterval(17);
+    s.hp.Advance(100);
+    presents = s.hp.PresentCount();
+    s.hp.KeyDown(' '); // a refresh since the last present: at once
+    EXPECT_EQ(s.hp.PresentCount(), presents + 1);
+    EXPECT_TRUE(redAt(165));
+    s.hp.Advance(5);
+    s.hp.KeyDown(' '); // 5 ms later: held for the next refresh
+    EXPECT_EQ(s.hp.PresentCount(), presents + 1);
+    EXPECT_TRUE(redAt(165)) << "the screen still shows the last present";
+    s.hp.Advance(11);
+    EXPECT_EQ(s.hp.PresentCount(), presents + 1);
+    s.hp.Advance(1); // 17 ms after the last present
+    EXPECT_EQ(s.hp.PresentCount(), presents + 2);
+    EXPECT_TRUE(redAt(195));
+    EXPECT_FALSE(redAt(165));
+}
+
 } // namespace

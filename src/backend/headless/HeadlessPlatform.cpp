@@ -292,6 +292,16 @@ bool HeadlessPlatform::SavePng(const std::string& path) {
     return std::fclose(f) == 0;
 }
 
+void HeadlessPlatform::SetRefreshInterval(uint32_t ms) {
+    std::lock_guard lock(m_mutex);
+    m_refreshMs = ms;
+}
+
+uint32_t HeadlessPlatform::PresentIntervalMs() {
+    std::lock_guard lock(m_mutex);
+    return m_refreshMs;
+}
+
 uint64_t HeadlessPlatform::PresentCount() {
     std::lock_guard lock(m_mutex);
     return m_presents;

@@ -62,6 +62,9 @@ public:
     bool SavePng(const std::string& path);
     // Presents that reached the shown screen.
     uint64_t PresentCount();
+    // Makes the display refresh every `ms` milliseconds of the virtual clock (0: unknown, the
+    // default).
+    void SetRefreshInterval(uint32_t ms);
 
     std::vector<DisplayMode> ModeRequests();
     bool ScreenShown();
@@ -82,6 +85,7 @@ public:
     Point CursorPos() override;
     bool WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineTick) override;
     void Present(const Framebuffer& screen, std::span<const Rect> rects) override;
+    uint32_t PresentIntervalMs() override;
     DisplayMode CurrentDisplayMode() override;
     void ChangeDisplayMode(const DisplayMode& mode) override;
     void ShowScreen(bool shown) override;
@@ -112,6 +116,7 @@ private:
     unsigned m_buttons = 0;
     Framebuffer m_screen;
     uint64_t m_presents = 0;
+    uint32_t m_refreshMs = 0;
     DisplayMode m_mode;
     std::vector<DisplayMode> m_modeRequests;
     bool m_screenShown = false;

@@ -350,6 +350,12 @@ void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects
     }
 }
 
+uint32_t SdlPlatform::PresentIntervalMs() {
+    // One refresh of the mode shown; Xvfb reports none.
+    const int rate = CurrentDisplayMode().refreshRate;
+    return rate > 0 ? uint32_t((1000 + rate - 1) / rate) : 0;
+}
+
 void SdlPlatform::PresentAll() {
     if (!m_window || !m_lastScreen)
         return;

@@ -24,6 +24,7 @@ public:
     Point CursorPos() override;
     bool WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineTick) override;
     void Present(const Framebuffer& screen, std::span<const Rect> rects) override;
+    uint32_t PresentIntervalMs() override;
     DisplayMode CurrentDisplayMode() override;
     void ChangeDisplayMode(const DisplayMode& mode) override;
     void ShowScreen(bool shown) override;
