@@ -13,9 +13,8 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
-    SDL_Window* window =
-        SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
-                         SDL_WINDOW_BORDERLESS);
+    SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          1024, 768, SDL_WINDOW_BORDERLESS);
     if (!window)
         return 1;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
