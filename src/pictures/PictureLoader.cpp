@@ -86,14 +86,18 @@ private:
     struct stat m_info {};
 };
 
-// Reads a whole regular file.
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    PictureFile file(path);
-    // Refused before its bytes are read into memory: a sparse or mislabelled file of many
-    // gigabytes would otherwise take them all.
+// Refused before its bytes are read: a sparse or mislabelled file of many gigabytes would
+// otherwise take them all.
+void CheckFileSize(const PictureFile& file) {
     if (file.SizeBytes() > kMaxPictureFileBytes)
         throw PictureTooLarge("Picture file is too large (" + std::to_string(file.SizeBytes()) +
                               " bytes)");
+}
+
+// Reads a whole regular file.
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    PictureFile file(path);
+    CheckFileSize(file);
     std::vector<uint8_t> bytes;
     bytes.reserve(size_t(file.SizeBytes()));
     uint8_t chunk[65536];
@@ -119,10 +123,14 @@ LoadedPicture LoadPictureFile(const std::string& path, PictureUse use) {
                               [&](const ExtensionEntry& e) { return e.extension == lowered; });
     if (entry == kExtensions.end())
         throw Exception("Unknown picture file extension (." + extension + ")");
-    if (use == PictureUse::Page && entry->format == PictureFormat::Png) {
-        // No file size limit: the coded rows' own limit bounds what the page takes.
+    if (entry->format == PictureFormat::Png) {
+        // Decoded as it is read, so the file's bytes and the pixels are never both held.
         PictureFile file(path);
-        return {entry->format, {}, std::make_shared<CodedRaster>(ReadPngPage(file.Fd()))};
+        // No file size limit for a page: the coded rows' own limit bounds what it takes.
+        if (use == PictureUse::Page)
+            return {entry->format, {}, std::make_shared<CodedRaster>(ReadPngPage(file.Fd()))};
+        CheckFileSize(file);
+        return {entry->format, ReadPng(file.Fd()), nullptr};
     }
     std::vector<uint8_t> bytes = ReadWholeFile(path);
     return DecodePicture(bytes, entry->format);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <png.h>
 #include <string>
 #include <unistd.h>
@@ -355,7 +356,10 @@ CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes) {
     return ReadCoded(reader, ReadHeader(reader), maxBytes);
 }
 
-CodedRaster ReadPngPage(int fd, size_t maxBytes) {
+namespace {
+
+// A reader of the file `fd` from its current offset, once its first bytes are a PNG signature.
+PngReader& OpenPngFile(int fd, std::optional<PngReader>& reader) {
     uint8_t signature[8];
     size_t got = 0;
     while (got < sizeof signature) {
@@ -368,8 +372,21 @@ CodedRaster ReadPngPage(int fd, size_t maxBytes) {
     }
     if (!LooksLikePng({signature, got}))
         throw Exception("PNG image is not valid: bad signature");
-    PngReader reader(fd, {signature, got});
-    return ReadCoded(reader, ReadHeader(reader), maxBytes);
+    return reader.emplace(fd, std::span<const uint8_t>(signature, got));
+}
+
+} // namespace
+
+CodedRaster ReadPngPage(int fd, size_t maxBytes) {
+    std::optional<PngReader> reader;
+    PngReader& r = OpenPngFile(fd, reader);
+    return ReadCoded(r, ReadHeader(r), maxBytes);
+}
+
+Raster ReadPng(int fd) {
+    std::optional<PngReader> reader;
+    PngReader& r = OpenPngFile(fd, reader);
+    return ReadFlat(r, ReadHeader(r));
 }
 
 } // namespace qw

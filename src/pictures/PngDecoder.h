@@ -24,5 +24,8 @@ CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes = kMaxP
 // As DecodePngPage, reading the file `fd` from its current offset as the rows are decoded, so
 // that the file is never held whole. The caller keeps and closes `fd`.
 CodedRaster ReadPngPage(int fd, size_t maxBytes = kMaxPictureBytes);
+// As DecodePng, reading the file `fd` as the rows are decoded, so that the file's bytes and
+// the pixels are not both held. The caller keeps and closes `fd`.
+Raster ReadPng(int fd);
 
 } // namespace qw
