@@ -1,7 +1,9 @@
 #pragma once
 // The real machine through SDL2: one borderless full-screen window painted from the screen
 // image through its window surface (only changed rectangles are sent), real input, the real
-// clock, display mode switching with restoration, and the sound device.
+// clock, display mode switching with restoration, and the sound device. One file a concern:
+// SdlPlatform.cpp (start, end, the window), SdlInput.cpp, SdlKeys.cpp, SdlVideo.cpp,
+// SdlDisplayModes.cpp, SdlAudio.cpp and SdlFatalSignals.cpp.
 #include "system/Platform.h"
 
 #include <memory>

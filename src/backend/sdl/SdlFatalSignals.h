@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The desktop's mode comes back also when the program ends by a fatal signal or by exit().
+
+namespace qw {
+
+class SdlPlatform;
+
+// From now on a fatal signal or exit() restores the desktop's mode through `platform`.
+void GuardDesktopMode(SdlPlatform* platform);
+// `platform` is going away: nothing is restored through it any more.
+void ReleaseDesktopModeGuard();
+
+} // namespace qw
