@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A tall page of text-like art written as a PNG with libpng: lines of anti-aliased glyphs in a
 // few colours on black, 17-pixel lines of 8-pixel cells, with blank lines, indents and ragged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What playing music through the engine costs next to decoding it with libopenmpt or libmpg123
 // alone, and what the device's thread goes through in Render (time, allocations, underruns)
 // while the program's thread keeps calling the API.

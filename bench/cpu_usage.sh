@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # CPU used by a command over a time window, as a percentage of one core:
 #   bench/cpu_usage.sh SECONDS WARMUP_SECONDS command args...
 # Reads utime+stime of the process (all its threads) from /proc before and after the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folder lists against the bare system calls beneath them: the playlist scan of a music
 // section of 100 categories x 100 files, and one folder of 50,000 files. The plain walk reads
 // the same entries with readdir and a stat each; the d_type walk reads them with readdir alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file list showing twelve names in as many scripts: Latin-1, Cyrillic, Greek, Vietnamese,
 // Hebrew, Arabic, Japanese and an emoji, drawn from Tahoma and the fallback faces.
 //

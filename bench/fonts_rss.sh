@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Peak resident memory (VmHWM) of the real program with the fallback faces loaded, against the
 # idle sample magazine: on the SDL backend under Xvfb, driven by xdotool.
 #   bash bench/fonts_rss.sh [BUILD_DIR]      (QW_RSS_RUNS=N for more runs; default 3)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A hover change on the real screen: one 63x13 overlay lit or darkened, recomposed and presented
 // through the SDL backend's window surface (and recomposed only, without the present), against
 // one full 1024x768 recomposition of the skin (and, for scale, a full recomposition presented

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The toolkit's event loop at rest on the real SDL backend under Xvfb: CPU over 10 s with a
 # 100 ms timer and with a 10 ms timer enabled. Usage: bench/idle_toolkit.sh BUILD_DIR
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Dragging the file list's thumb across a category of 10,000 files. Each Timer4 tick moves the
 // thumb one pixel, which moves the twelve-line window by about 64 files: the list text is
 // rebuilt, the chosen line's highlight redrawn, and the changes composed and presented.

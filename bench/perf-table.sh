@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The whole program's performance against its budgets, as one table:
 #   bash bench/perf-table.sh [BUILD_DIR]            (default: build, configured when missing)
 # Builds what it needs, starts its own Xvfb, runs the real program on the SDL backend with

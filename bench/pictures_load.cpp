@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading a large photo (4000x3000 baseline JPEG) and a tall page (681x6000 PNG) through
 // LoadPictureFile, side by side with the plain library decode of the same files, and the peak
 // memory each needs, measured in a fresh process. The PNG is loaded both as a picture (flat, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What presenting a frame costs on this machine's display (run under X, e.g. Xvfb): an SDL
 // renderer's texture upload and present, against the window surface path that sends only
 // changed rectangles. Prints CPU microseconds per present (process CPU time, all threads).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Process start to first presented frame of the real program with the sample magazine, on the
 # SDL backend under Xvfb, excluding the display mode switch; median of 7 runs. Also prints the
 # peak resident memory of the last run after it has sat for 3 s.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a repaint costs: one full recomposition of the skin (about 30 components), a plain frame
 // copy for scale, and a hover change (one 63x13 overlay lit or darkened), recomposed and
 // presented to the headless screen.

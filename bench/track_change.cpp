@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How long a track change holds the window's thread: PlayTrack on the real main window (stop the
 // current channel, open the file, start it, read its length and title, write the title line),
 // into a file of each kind and size, and back out of it into a small module. The budget is one

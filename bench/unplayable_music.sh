@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What a magazine whose MUSIC holds nothing playable costs: the real program on the SDL backend
 # under its own Xvfb (SDL's dummy sound driver), with 20 small junk .mod files and one 100 MB
 # file that is no music in one category, measured from outside: CPU (utime + stime of all its

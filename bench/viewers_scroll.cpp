@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A 681x200,000 page of text on black, written as a real PNG file and opened through ShowPage:
 //
 //  - the scroll ticks at the page's top, middle and end: one wheel notch, one Timer1 tick of the

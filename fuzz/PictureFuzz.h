@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What every picture fuzz target checks: a decoder either gives a whole raster within the size
 // limits or throws qw::Exception. Any other exception escapes and libFuzzer reports it.

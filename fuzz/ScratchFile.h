@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The audio loaders read files as they go, so the fuzz targets hand them their input as a file,
 // written to one scratch folder that lives as long as the target runs.

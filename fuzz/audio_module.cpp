@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Modules from untrusted bytes, read from a file as the player reads them (BASS_MusicLoad): the
 // header probe, the facts the player reads, and a start, which decodes the first audio (after
 // the loading thread, for a module too large to load at once).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MP3 streams from untrusted bytes, read from a file as the player reads them
 // (BASS_StreamCreateFile): the header survey that gives the length, the ID3v1 block read from
 // the file's end, the facts the player reads, and a start, which decodes the first audio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folder lists over trees built from untrusted bytes: names with control characters,
 // invalid UTF-8, 255 bytes or leading dots, nested folders, symlinks to their own folder, to the
 // parent, to each other in a loop and to nothing. Every folder of the tree is listed, also by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title line of an MP3 track: the stream is opened from a file as the player opens it, its
 // ID3v1 block looked up and read by Id3v1Title. The block must be the file's last 128 bytes
 // exactly when they begin with "TAG", the title a blank-trimmed piece of its bytes 3 to 32, and

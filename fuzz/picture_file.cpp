@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Picture files as the viewers open them: LoadPictureFile picks the decoder by extension and
 // reads the file, as a picture or as a page (a PNG page is read from the file as it decodes).
 // The name and the use are chosen from the input's size, so every seed is tried under several

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG decoding from untrusted bytes, both ways a PNG is held: a whole flat raster within the
 // limits, or qw::Exception; and the same bytes as a page of coded rows, which must read back
 // pixel for pixel as the flat raster. The two ways differ only in their size limits, so where

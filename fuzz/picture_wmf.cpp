@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows metafile decoding from untrusted bytes: a whole raster within the limits, or
 // qw::Exception.
 #include "PictureFuzz.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) in
 # build-fuzz and runs each for a fixed time on its seed corpus: the public test files in
 # ../shared/corpus when present, the project's fixtures and the generated sample magazine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A line of text from untrusted bytes (a file name, a track title): invalid UTF-8, runs of marks,
 // bidi controls, scripts mixed at every character. It is measured and drawn; the width must be
 // the same on every measure and the drawing must stay inside the rectangle it is given.

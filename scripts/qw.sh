@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # One entry point for setting up, building, running and testing Quartzwell on Debian 12.
 #   bash scripts/qw.sh run    install what is missing, build, lay out the sample magazine, start
 #   bash scripts/qw.sh test   install what is missing, build, run every test (also sanitized,

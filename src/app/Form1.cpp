@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's lifecycle: start-up, the display mode, closing.
 #include "app/Form1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window: every component of the skin, and every handler of the magazine. The
 // handlers are implemented beside the behaviour they belong to:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Program entry of the magazine, on whatever backend is installed.
 #include "pictures/PicturePrefetch.h"

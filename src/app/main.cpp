@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program entry: the magazine on the real screen, reading its content beside the executable.
 #include "app/Form1.h"
 #include "app/Program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Build-time helper: decodes one built-in PNG with the program's own decoder and writes its
 // pixels as they lie in memory, so that start-up copies the skin instead of inflating it.
 //   qw_asset_pack IN.png OUT.raw

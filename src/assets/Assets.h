@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The skin's pictures, built into the executable from the files beside this header.
 #include <cstddef>

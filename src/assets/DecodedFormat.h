@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The layout of a built-in PNG decoded at build time: a 16-byte header of little-endian 32-bit
 // words (magic, width, height, flags with 1 = some pixel has alpha), then width * height

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The engine behind the BASS_* calls: the table of channels by handle, the mixer, and the output
 // (the platform's sound device, or the silent output when there is none). When the device is lost

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The exported calls: each converts its arguments, asks the engine, and turns any exception into
 // the call's failure value (0, "" or nullptr) through Guarded().
 #include "audio/Bass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The channel API the magazine plays its music through: modules and MP3 streams, mixed into one
 // 44100 Hz stereo 16-bit output. Every call is safe on any handle: handle 0 or one that was never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where a channel's bytes come from: a range of a regular file, read as they are needed, or a
 // copy of a caller's memory. Nothing reads a whole file up front, so a file's size costs nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One playable sound (a module or a stream) between its decoder and the mixer. Decoding runs
 // ahead of playback into a queue of 44100 Hz stereo 16-bit frames, off the device's thread; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The decoding thread: keeps every channel's queue topped up, so that the device's thread only
 // ever copies decoded audio. It sleeps until a queue may have drained to half, or until asked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Destroys channels on a thread of its own. Freeing a large module's samples (tens of megabytes
 // handed back to the system) or waiting for a load under way to stop can take far longer than a

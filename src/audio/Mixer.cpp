@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "audio/Mixer.h"
 
 #include "audio/DecodeAhead.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Sums the playing channels' decoded audio into the output, clipping to 16 bits. The device's
 // thread calls Render(), which takes no lock: a preempted API call can never hold it up. The list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A tracker module (every format libopenmpt reads), rendered at the output rate. Rendering needs
 // no I/O and, in practice, no allocation: libopenmpt holds the whole module once it is loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "audio/Mp3Channel.h"
 
 #include "audio/MpegSurvey.h"

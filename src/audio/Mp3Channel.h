@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An MP3 stream (MPEG 1, 2 and 2.5 layer III, and whatever else libmpg123 decodes) played from its
 // source as it goes: the file is read a block at a time while decoding runs ahead, so neither the

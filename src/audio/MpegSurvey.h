@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The length of an MPEG audio file found from its frame headers, without decoding and without
 // reading the whole file: a long mix costs the same few reads as a short song.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Converts interleaved stereo 16-bit audio of any sample rate to the 44100 Hz output rate by
 // cubic (Catmull-Rom) interpolation, a block at a time. Positions are kept as exact fractions,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A fixed-size queue of stereo 16-bit frames between one writer (the decoding side) and one
 // reader (the device's thread), without locks: each side only moves its own index. Reset() needs

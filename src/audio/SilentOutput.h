@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Stands in for a sound device when there is none: the clock by which the engine moves playing
 // channels on in real time, as measured by qw::GetTickCount(), whenever it is called. Channels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Hooks that let tests put the engine in states that the real machine rarely gives.
 #include "audio/Bass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file list: twelve names of the open category in Label2, the red highlight of the chosen
 // line, and a press on a name, which plays, pages or shows the file by section.
 #include "app/Form1.h"

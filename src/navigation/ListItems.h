@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading the folder lists' items the way the file list and the category menu need them.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file list's scroll thumb Image24: while it is held, each Timer4 tick moves it with the
 // pointer and scrolls the twelve-line window in proportion.
 #include "app/Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playlist: every file of every category of the music section, scanned once at start-up.
 #include "app/Form1.h"
 #include "state/MagazineState.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The section menu: the three menu words open a section, whose categories are drawn as rows of
 // 16x16 glyph cells into Image23; a press on a row opens that category in the file list.
 #include "app/Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // BMP files: 1 to 32 bits per pixel, bit fields, RLE4 and RLE8, every header version.
 #include "pictures/Raster.h"

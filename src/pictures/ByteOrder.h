@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Little-endian fields of the Windows picture formats, read from a checked position.
 #include <cstddef>

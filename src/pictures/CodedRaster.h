@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A picture kept as coded rows instead of 4 bytes a pixel: the form pages are held in, so that a
 // page may be far taller than a flat picture could be, while a screenful of it still decodes in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The device-independent bitmap inside BMP files and icons: its info header, palette, colour
 // masks and pixel rows. Shared by the BMP and icon decoders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Enhanced metafiles: records checked and read with libUEMF, drawn with cairo.
 #include "pictures/Raster.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The drawing state machine that both metafile players drive: the device context of the
 // original graphics interface (mapping modes, pens, brushes, fonts, clipping, paths), drawing

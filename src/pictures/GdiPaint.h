@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Small cairo helpers shared by the metafile canvas: matrices, colours, raster surfaces, hatch
 // tiles, text encoding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Drawing one text record's string with cairo's simple font interface.
 #include "pictures/GdiCanvas.h"

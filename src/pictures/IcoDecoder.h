@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Icon (and cursor) files: the largest image of the directory, as a bitmap or a PNG.
 #include "pictures/Raster.h"

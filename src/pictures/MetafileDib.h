@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Bitmaps stored inside metafile records (device-independent bitmaps with their info header).
 #include "pictures/Raster.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Picture files by extension: "bmp", "ico", "wmf", "emf", "jpg", "jpeg", "png".
 // Every failure raises qw::Exception with the message the reader sees.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Pictures read and decoded ahead of need on helper threads: the INFO page while start-up builds
 // the windows, the neighbours of the shown HIRES picture while the reader looks at it. A picture

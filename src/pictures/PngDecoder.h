@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // PNG pictures through libpng: every colour type and bit depth, interlaced or not.
 #include "pictures/CodedRaster.h"

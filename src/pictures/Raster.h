@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Decoded pixels, the common currency of the picture decoders and the toolkit.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Room for a decoded picture's pixels before any of them is written.
 #include "pictures/Raster.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The picture held by an image component: pixels plus the format they came from. A page is held
 // as coded rows instead of flat pixels (see CodedRaster).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Windows metafiles (with or without the placeable header), drawn with cairo.
 #include "pictures/Raster.h"

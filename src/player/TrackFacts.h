@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The facts PlayTrack reads about a track before it is shown: its length in milliseconds and
 // its ID3v1 title. Plain functions of their inputs, no audio calls.

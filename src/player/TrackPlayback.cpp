@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting one playlist entry: stop the current channel, open the file as an MP3 stream or a
 // module, note its length and start tick, and write the title line.
 #include "app/Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player bar: Previous, Play, Pause/resume, Stop, Next, the repeat spot, and the watch that
 // moves on when the current track's time is up.
 #include "app/Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's components, created in stacking order with their design places, sizes,
 // visibility, pictures and settings, and their events wired to the handlers.
 #include "app/Form1.h"

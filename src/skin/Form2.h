@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The about box: one picture, shown modally at the centre of the screen; a click closes it.
 #include "toolkit/Form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hover highlighting: an overlay is lit while the pointer is over its place.
 #include "app/Form1.h"
 #include "skin/Form2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The skin's built-in pictures, decoded from the program's own data.
 #include "pictures/Raster.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Everything the magazine remembers from one event to the next: one record of program-wide
 // variables, read and written directly by the main window's handlers.

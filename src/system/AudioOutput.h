@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The seam between the audio engine and a sound device. The engine owns an AudioSource
 // (its mixer); a backend owns the device and pulls from the source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How folder and file names are ordered: locale-aware, with letter case ignored. Names are
 // bytes read as UTF-8; ill-formed sequences compare as U+FFFD, so no name can fail to sort.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one exception type that stand-ins raise for recoverable failures. It reaches the
 // application's dispatcher, which shows its message in the error box and goes on.

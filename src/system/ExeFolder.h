@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the running program lives: every content path the magazine opens starts here.
 #include <string>

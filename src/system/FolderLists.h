@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two folder lists the magazine browses its content with: the sub-folders of a folder and
 // the files of a folder, both sorted by CompareNames (names that compare equal in byte order).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Key auto-repeats never pile up behind a slow handler. When a backend is about to hand out an
 // auto-repeat press, it shows this filter the events queued behind it, oldest first: further

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The machine as the stand-ins see it: clock, pointer, input queue, screen, display modes and
 // sound device. Exactly one backend (SDL or headless) implements it; the stand-ins reach it

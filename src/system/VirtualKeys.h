@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Virtual-key codes: the numbers key events carry, from the backend that reads the keyboard to
 // the handlers that test them. The values are the familiar desktop ones, so handler code can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The application object: the event loop (also nested, for modal windows), the timers, input
 // dispatch and the failure convention's dispatcher.

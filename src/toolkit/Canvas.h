@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Pixel surfaces: the bitmap of an image's picture, or what a control shows on the screen.
 #include "toolkit/Types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Owns the screen image. Components invalidate rectangles; a paint pass recomposes only those,
 // off-screen, and presents them together with any direct pixel writes.

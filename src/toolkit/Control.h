@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The component model: picture and text components paint onto their parent in creation order;
 // windowed components (panels, forms) cover them and clip their own children.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Pixel drawing onto the screen image: the one place that knows how each kind of picture is
 // blended (opaque, key colour left out, alpha).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Text rendering: the labels' own face found by name (Windows-style metrics: a negative height
 // is the character height in pixels; lines are ascent + descent), and for characters it lacks,

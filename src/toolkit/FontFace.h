@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One font file's face at one pixel size: FreeType draws its glyphs, HarfBuzz shapes text in it.
 // Used by the text layout; owned by the font renderer (the labels' own face) or by the fallback

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Faces for the characters the labels' own face lacks, found through fontconfig. The system's
 // fonts are sorted once, on the first character that needs them; after that each character's

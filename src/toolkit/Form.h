@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A top-level window: borderless, placed in screen pixels, holding its components.
 #include "toolkit/Control.h"

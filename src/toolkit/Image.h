@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A picture component: draws its picture at its own size from its top-left corner, clipped to
 // itself, or centred, or stretched; bitmaps may leave out a key colour.

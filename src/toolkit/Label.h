@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A text component: its caption in its font, lines separated by CR LF; with AutoSize it takes
 // the size of its text, keeping its left edge; an empty caption is one blank wide.

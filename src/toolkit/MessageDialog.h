@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Modal message boxes: the error box of the failure convention (stop icon) and the plain
 // dialog (no icon). Both are centred on the screen, captioned with the application title, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Delivers pointer events: to the topmost visible component under the pointer, with capture
 // from a press of any button until every button pressed since is released, and left-button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One line of text laid out for drawing. Characters the labels' own face has are drawn from it
 // one by one, exactly as that face has always drawn them; every other character comes from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A timer that raises OnTimer every Interval milliseconds on the program's one thread, also
 // while a modal window runs its loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Small value types shared by the toolkit's components and the handlers that use them.
 #include "system/Geometry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two moves of the page in the viewing area, shared by the wheel, the page keys and the
 // arrow-key scroll. Each applies only the clamp of its own direction, so a page shorter than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Dragging the page thumb Image21: while it is held, every Timer4 tick places it under the
 // pointer and scrolls the page to match.
 #include "app/Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page viewer: a tall picture in Panel2, centred across and scrolled down its length by the
 // wheel, and the page thumb Image21 that follows it.
 #include "app/Form1.h"

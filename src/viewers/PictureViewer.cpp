@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture viewer: a HIRES picture in the fixed 640x473 box Image8, and its full-screen view
 // on Panel1.
 #include "app/Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard: picture stepping while the picture box is shown, then the page viewer's
 // accelerating arrow-key scroll (Timer1) and its page keys.
 #include "app/Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The skin is built in twice: as its PNG files and as the pixels the build decoded from them.
 // Start-up uses the second form, so it must match a decode of the first, picture by picture.
 #include "assets/Assets.h"

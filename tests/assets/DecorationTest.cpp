@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two decorations laid over the viewing area's lower corners, drawn with magenta as the key
 // colour: every pixel of exactly RGB(255,0,255) is left out, and only those.
 #include "SkinPictures.h"

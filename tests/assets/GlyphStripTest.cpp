@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The glyph strip that the category menu copies its 16x16 letter cells from.
 #include "SkinPictures.h"
 

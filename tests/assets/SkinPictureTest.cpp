@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The skin's pictures as the program uses them: their sizes, the overlays that must repeat the
 // background, and the parts of the background that other code draws on.
 #include "SkinPictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading the built-in skin pictures in the tests: decoded once, with small pixel helpers.
 #include "pictures/Raster.h"

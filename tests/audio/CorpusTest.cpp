@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every module and MP3 of the shared corpus (good, questionable and bad files) either loads,
 // reporting the length and title that libopenmpt or libmpg123 give when asked directly, or
 // fails with handle 0; and whatever loads plays for a while without fault.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The device renders on its own thread, fed by the decoding thread alone, while the program's
 // thread plays, pauses, stops, restarts and loads channels (loading gives back stopped channels'
 // decoders while the device may be mixing them). Nothing may fault, every state read back must be

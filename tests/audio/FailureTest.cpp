@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The failure values: handle 0, unknown handles and files that cannot be played give 0, "" or
 // nullptr from every call, and never a fault.
 #include "ModuleFixtures.h"

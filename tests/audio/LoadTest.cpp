@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a freshly loaded channel reports: lengths in bytes and seconds, titles, ID3v1 tags, and
 // the module flags' effect on rendering.
 #include "ModuleFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Tiny modules built byte by byte, with a known title and a known duration.
 #include <cstdint>

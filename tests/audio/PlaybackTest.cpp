@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Playing through the mixer: what the device receives across play, pause, resume, stop and
 // restart; the end of a channel; the sum of two channels; and the silent output's clock.
 #include "ModuleFixtures.h"

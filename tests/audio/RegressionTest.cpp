@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files that once made the engine fault, leak or hang (most found by the fuzz targets), kept in
 // fixtures/regressions/ and replayed through both loaders. Run under AddressSanitizer, a leak
 // or overflow from any of them fails the run.

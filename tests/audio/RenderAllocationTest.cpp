@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Render() runs on the sound device's thread, where an allocation can stall on the allocator's
 // lock. This counts every operator new made inside Render while channels of each kind play, are
 // paused, resumed, restarted, reach their end and are drained fast enough for Render to wake the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The MP3 resampler: exact output counts however the input is split, and a clean sine.
 #include "audio/Resampler.h"
 

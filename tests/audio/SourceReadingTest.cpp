@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Music is read from its file as it is needed: an MP3's length comes from its frame headers
 // (checked against libmpg123's scan of every frame), a long or huge MP3 opens after reading only
 // its ends, a large module's samples are read off the caller's thread, and a file that is no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Paths for the audio tests: the committed MP3 fixtures, and a scratch folder per test run.
 #include <cstdint>

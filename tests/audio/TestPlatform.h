@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A machine for the audio tests: a clock that only the test moves, and a sound device that
 // renders exactly when the test pulls from it (or none at all).

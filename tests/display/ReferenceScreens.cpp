@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the magazine composes, for the real-display tests to hold the real screen against: runs
 // the magazine of a folder on the headless backend, plays the input read from stdin and saves
 // the screen where asked.

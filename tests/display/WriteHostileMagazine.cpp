@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the hostile magazine of the headless tests into a new folder, for the real-display
 // tests' random input run.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """What every real-display case works with: its X servers and programs, the program's screen
 as the display shows it, the pointer, and the markers that show input has been handled."""
 import os

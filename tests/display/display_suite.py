@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The real program on real X servers, as a person meets it.
 
     tests/display/display_suite.py BUILD_DIR [CASE ...]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The real magazine program for the display tests: magazine folders to run it on, the program
 itself on a display, the screens the magazine composes (headless, from the same code) to hold
 the real screen against, and the places of the skin that the tests point at and look at."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Content made for the display tests: large pictures that tell on the screen which one is
 shown, and a category with more files than the list shows at once."""
 import colorsys

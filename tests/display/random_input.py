@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Random real input over a magazine: moves, presses with every button, drags, wheel notches
 and keys, then whatever it left open is closed and the program must leave by the exit spot."""
 import os

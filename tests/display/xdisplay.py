@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Real X servers for the display tests, and what the tests read from them and send to them.
 
 Xvfb (any screen size, cannot switch modes), Xorg with the dummy video driver (a 1920x1080

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file list: its twelve-line window, the list thumb, the press on a name and the red
 // highlight, through the real main window on the headless machine.
 #include "support/MagazineFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A hostile magazine browsed as a reader would: every category of every section opened with
 // the pointer, every file pressed in the file list (or stepped to with the arrow keys), and
 // each failure shown as its own message, with the program alive and its playlist intact.

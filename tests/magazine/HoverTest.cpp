@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hover highlighting and the about box, driven by pointer input on the real main window.
 #include "support/MagazineFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playlist scan and the section menu, through the real main window on the headless machine.
 #include "support/MagazineFixture.h"
 

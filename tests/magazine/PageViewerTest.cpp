@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page viewer on the real main window: the INFO page placed in the viewing area, scrolled by
 // the wheel, the page keys, the held arrow keys and the page thumb, checked on the screen.
 #include "support/MagazineFixture.h"

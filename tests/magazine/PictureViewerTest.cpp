@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture viewer on the real main window: HIRES pictures fitted to the 640x473 box, stepped
 // with the arrow keys, and the full-screen view, checked on the screen's pixels.
 #include "pictures/PictureLoader.h"

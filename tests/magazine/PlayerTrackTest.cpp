@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting a track: which loader a file goes to, the length kept for the end-of-track watch, and
 // the title line, on the real main window with tiny modules and MP3s made by the test.
 #include "support/MagazineFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player bar and the end-of-track watch, driven by pointer input and the virtual clock on the
 // real main window. Track lengths are exact: modules of whole 20 ms ticks.
 #include "support/MagazineFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sample magazine that the build lays beside the executable, read by the real main window
 // as a reader would: every category opens from the menu, every track sounds under its title,
 // every page and picture opens, and the one damaged picture shows its message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up, closing and the display mode, through the real main window on the headless machine.
 #include "support/MagazineFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A long random session: 20,000 pointer moves, presses, releases, wheel notches, keys and clock
 // steps over a hostile magazine, a small sample-like one and the sample magazine of the build,
 // with every message box closed as it appears and the magazine's invariants checked after each

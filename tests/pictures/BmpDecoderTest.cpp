@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bitmap files built byte by byte: every depth and header kind, run-length streams, and the
 // checks that keep a damaged file from being read past its end.
 #include "DecodeAs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Real files from public picture test suites, when the shared corpus is beside the project.
 #include "pictures/PictureLoader.h"
 #include "system/Exception.h"

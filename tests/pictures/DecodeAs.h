@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Decoding test bytes as one format, and the message a rejected decode gives.
 #include "pictures/PictureLoader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Icon files built byte by byte: which image of the directory is shown, and where its
 // transparency comes from.
 #include "DecodeAs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // JPEG pictures encoded by the test with libjpeg: colour spaces, progressive scans, and the
 // failures that must not come back as a half-grey picture.
 #include "DecodeAs.h"

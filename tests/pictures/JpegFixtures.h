@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writes small JPEG files in memory with libjpeg, for tests that need exact input.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Choosing the decoder by file name, the messages of a failed load, and TPicture keeping its
 // picture when a load fails.
 #include "DecodeAs.h"

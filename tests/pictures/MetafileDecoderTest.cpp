@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows and enhanced metafiles written record by record: where shapes, bitmaps and text land
 // on the picture, what stays transparent, and which damage makes a file unusable.
 #include "DecodeAs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG pages held as coded rows: every row and every part of a row reads back as the flat decode
 // of the same file gives it, and the drawing of the two forms is the same to the pixel; the
 // coded form stays small for text on black and no larger than flat for noise; pages of any

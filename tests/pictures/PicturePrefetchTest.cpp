@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures read ahead on helper threads. A load that takes one must give exactly what a load of
 // the file at that moment gives: the same pixels, the same failure message, and the file's new
 // content when it changed in between; and the spares never take more places than allowed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "PngFixtures.h"
 #include "pictures/PictureLoader.h"
 #include "system/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writes small PNG files in memory with libpng, for tests that need exact pixel input.
 #include <cstddef>

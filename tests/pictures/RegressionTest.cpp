@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Picture files that once made a decoder fault (most found by the fuzz targets), kept in
 // fixtures/regression/ and loaded as the viewers load them. Each must decode or fail with the
 // message given here. Each is loaded in a child process whose address space is capped a little

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The public suites define what their files show: each file is checked against the same
 // picture decoded another way, or against its twins in another encoding.
 #include "pictures/PictureLoader.h"

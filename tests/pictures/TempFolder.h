@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A folder of its own for each test that writes files; removed with everything in it.
 #include <cstdint>

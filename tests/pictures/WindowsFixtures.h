@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Builds the Windows picture formats (BMP, icons, WMF, EMF) a field at a time, so that each
 // test states exactly which bytes it feeds the decoder.

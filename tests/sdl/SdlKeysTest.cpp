@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard's keys as virtual-key codes, without a display: SDL key events are plain values.
 #include "backend/sdl/SdlKeys.h"
 #include "system/VirtualKeys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A test window on the real SDL backend: red left half, blue right half, a green square in
 // the middle whose click closes the program. With QW_TRACE_STARTUP set, the backend prints a line
 // once the first frame has been presented.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Starts the test window on a real X server (Xvfb, 1280x1024: the display cannot switch to
 # 1024x768, so the screen is letterboxed), waits for its first presented frame, photographs the
 # screen until the expected picture is there, then closes it with a real click.

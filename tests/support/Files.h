@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Small files made by tests: temporary folders, and pictures written with the real libraries.
 #include "pictures/Raster.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A magazine folder full of files that a reader's disk could hold but no tool of ours made:
 // damaged, empty, mislabelled, unreadable and oddly named files and named pipes in every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Runs the real magazine headless over a magazine folder that the test builds.
 #include "app/Form1.h"

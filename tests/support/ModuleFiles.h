@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Tiny tracker modules for the magazine's tests: a square-wave note held for an exact length.
 #include <cstdint>

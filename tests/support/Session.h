@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Runs a program on the headless machine: the program thread builds its application and forms
 // inside `program`, the test drives it through `hp` and reads state while it is idle.

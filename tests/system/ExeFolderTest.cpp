@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "system/ExeFolder.h"
 
 #include <gtest/gtest.h>

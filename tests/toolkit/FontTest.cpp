@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text in every script: the labels' own face for what it has, drawn exactly as it always was;
 // fallback faces for the rest, shaped and in visual order; widths that are what is drawn.
 #include "toolkit/Font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The event loop: timers, modal loops and the failure convention.
 #include "support/Session.h"
 #include "system/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the screen shows: image drawing modes, label metrics, direct pixel writes.
 #include "support/Session.h"
 #include "toolkit/Form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stacking and mouse routing: which component hears a pointer event, capture, clicks.
 #include "support/Session.h"
 #include "toolkit/Form.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Checks a written sample magazine from outside the generator.
 
 usage: check.py FOLDER

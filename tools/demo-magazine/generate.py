@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes the Quartzwell sample magazine into a folder.
 
 usage: generate.py OUTPUT_DIR [--lame PATH]

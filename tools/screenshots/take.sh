@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Photographs the real program over the sample magazine: a private 1024x768 X server (Xvfb),
 # real pointer clicks (xdotool), whole-screen grabs (ImageMagick's import).
 #

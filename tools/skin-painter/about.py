@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The about box picture and the application icon."""
 
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The foreground along the bottom: blue-grey grass with broken stone shards at the lower left,
 thin spikes at the lower right, and brambles creeping along the bottom edge. Grass, shards and
 spikes are painted into layers so that the parts over the viewing area can be cut out as the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The stone console around the viewing area and the file list, with the menu bar on top."""
 
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A transparent layer painted apart from the background, so that the same strokes can be laid
 over the scene and also cut out as a key-coloured decoration."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Where the program expects things on the 1024x768 skin. These places are fixed by the
 components laid over the background; the artwork is free everywhere else."""
 

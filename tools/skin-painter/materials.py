@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Surface textures: weathered stone, dark wood and tarnished metal, as colour arrays."""
 
 import numpy as np

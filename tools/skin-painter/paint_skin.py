@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Paints every skin picture of Quartzwell and writes them to src/assets/.
 
     /usr/bin/python3 tools/skin-painter/paint_skin.py [output folder]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The small standalone pictures: scroll thumb, more-files marker, glyph strip and the two
 decorations cut from the foreground layers."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The player bar: a plank of dark wood under the viewing area with six round buttons, and the
 dark channel above it where the track title is written."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Pixel tools the painter is built from: float canvases, antialiased masks, noise, blur, light.
 
 Everything works on numpy float32 arrays in 0..1. Randomness always comes from a seeded

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The lower right: the hooded reaper with his scythe among broken fence stakes, and the
 headstones of the graveyard on the hills behind."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The whole background, painted layer by layer from the sky forward. The same function paints
 the highlight overlays: called with the name of one lit subject it repaints the scene with only
 that subject lit, and the overlay is the patch cut from that."""

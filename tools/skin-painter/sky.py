@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The night behind everything: sky, clouds, stars, the moon and the mountain ranges."""
 
 import numpy as np

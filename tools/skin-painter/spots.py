@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The two spots the reader can point at: the stone cross with its crow (the about box) and
 the small white bird in the grass (exit). Each is painted plain or lit; the lit glow is kept
 inside the spot's own rectangle."""

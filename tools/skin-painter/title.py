@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The title lettering across the top: QUARTZWELL in weathered green-grey gothic capitals with
 vines wound through them, parted in the middle by a white angel, and the edition below."""
 

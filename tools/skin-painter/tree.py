@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The bare twisted tree at the left edge and the white dove resting in it."""
 
 import math

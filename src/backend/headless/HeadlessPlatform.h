@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The in-memory machine the tests run the whole program on: a 1024x768 screen image, an input
 // queue the test pushes to, a virtual clock only the test advances, and a sound device that

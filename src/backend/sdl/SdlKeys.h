@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The keyboard as the handlers know it: an SDL key event's key becomes a virtual-key code.
 // Kept apart from the rest of the backend so it can be checked without a display.

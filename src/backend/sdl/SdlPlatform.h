@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The real machine through SDL2: one borderless full-screen window painted from the screen
 // image through its window surface (only changed rectangles are sent), real input, the real

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Lays a composed Piece into tracker patterns for a given channel layout and kit."""
 
 from dataclasses import dataclass

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Drawings made of characters: shaded shapes, line drawings, block lettering,
 frames, and a few small pieces drawn by hand."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The pages of the ASCII section, and a note that is not a page."""
 
 from . import asciiart as art

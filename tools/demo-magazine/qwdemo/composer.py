@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Composes a piece as note events: chords, bass, drums, a lead melody built from
 a motif that is repeated and varied, its echo, pads and chip arpeggios.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The HIRES section: every picture format the magazine reads, in sizes above and
 below its 640x473 picture box, and one file that cannot be read."""
 

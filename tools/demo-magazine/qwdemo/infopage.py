@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The INFO page: what the magazine is and how to use it."""
 
 from . import asciiart as art

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Vector pictures written record by record as placeable WMF and as EMF.
 
 Both writers offer the same small painter: a pen, a brush, rectangles, ellipses

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes a Song as a 4-channel ProTracker module ("M.K.")."""
 
 import struct

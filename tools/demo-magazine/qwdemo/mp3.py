@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Encodes a rendered piece as MP3 with an ID3v1 title, through the lame encoder."""
 
 import os

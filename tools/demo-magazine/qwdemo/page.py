@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A tall page of monospace text and character art, rendered light on black."""
 
 import textwrap

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Procedural pictures for the HIRES section, and the one icon writer we need."""
 
 import struct

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Plays a composed Piece into a stereo waveform with its own instruments and a
 small room reverb, for the magazine's MP3 tracks."""
 

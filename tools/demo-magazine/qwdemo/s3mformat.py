@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes a Song as a Scream Tracker 3 module with unsigned 8-bit samples."""
 
 import struct

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The format-neutral song that the module writers serialise.
 
 Pitches are semitone offsets k from a reference note: a sample plays at its own

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Instrument samples synthesised from scratch: waveforms, plucks, pads and drums.
 
 The drums take an explicit rate too, for rendering straight to an audio file.

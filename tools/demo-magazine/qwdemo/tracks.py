@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The sample magazine's music: which pieces, in which format, category and kit."""
 
 from dataclasses import dataclass, replace

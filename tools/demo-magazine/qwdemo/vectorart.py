@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Two vector scenes drawn through the metafile painters."""
 
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes a Song as an extended module, format version 0x0104, one sample per instrument."""
 
 import struct
