@@ -18,19 +18,8 @@ for tool in Xvfb xdotool import; do
 done
 cmake --build "$build" --target quartzwell sample-magazine >/dev/null || exit 1
 
-work=$(mktemp -d /tmp/qw-fonts-rss-XXXXXX)
-disp=:$((500 + RANDOM % 200))
-Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    kill $xvfb 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$disp SDL_AUDIODRIVER=dummy
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/own-xvfb.sh"
+own_xvfb fonts-rss
 
 # The magazine with the names: the program reads the folder its executable lies in.
 mag=$work/names

@@ -28,27 +28,11 @@ flock /tmp/qw-build.lock cmake --build "$build" --target quartzwell sample-magaz
     bench_hover_present bench_viewers_scroll bench_pictures_load bench_folder_scan >/dev/null ||
     { echo "perf-table: the build failed" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/qw-perf-XXXXXX)
-disp=:$((300 + RANDOM % 200))
-Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pid=
-rt_xvfb=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$rt_xvfb" ] && kill "$rt_xvfb" 2>/dev/null
-    kill $xvfb 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$disp SDL_AUDIODRIVER=dummy
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/own-xvfb.sh"
+own_xvfb perf
 
 # --- helpers -----------------------------------------------------------------------------
-hz=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 now_ns() { date +%s%N; }
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # Starts the magazine and waits for its first presented frame; sets $pid, $trace and $t0 (the
 # wall clock in ns just before the exec, taken without starting another process). Any

@@ -16,23 +16,9 @@ for tool in Xvfb xdotool; do
 done
 [ -x "$build/bin/quartzwell" ] || { echo "pointer_sweep: build quartzwell and sample-magazine first" >&2; exit 2; }
 
-work=$(mktemp -d /tmp/qw-sweep-XXXXXX)
-disp=:$((500 + RANDOM % 40))
-Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    kill $xvfb 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$disp SDL_AUDIODRIVER=dummy
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/own-xvfb.sh"
+own_xvfb sweep
 
-hz=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 start_magazine() {
     local trace=$work/trace.$RANDOM

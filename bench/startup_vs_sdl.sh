@@ -17,19 +17,9 @@ done
 work=$(mktemp -d /tmp/qw-startup-XXXXXX)
 cc -O2 -o "$work/minimal_sdl" "$root/bench/minimal_sdl.c" $(pkg-config --cflags --libs sdl2) ||
     { echo "startup_vs_sdl: cannot build the minimal SDL program" >&2; exit 1; }
-disp=:$((440 + RANDOM % 50))
-Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    kill $xvfb 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$disp SDL_AUDIODRIVER=dummy QW_TRACE_STARTUP=1
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source "$(dirname "$0")/own-xvfb.sh"
+own_xvfb startup
+export QW_TRACE_STARTUP=1
 
 # first_frame DIR COMMAND -> "ms cpu_ms" of one start
 first_frame() {

@@ -14,19 +14,8 @@ seconds=${QW_WINDOW_SECONDS:-20}
 [ -x "$build/bin/quartzwell" ] || { echo "build $build/bin/quartzwell first" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing" >&2; exit 2; }
 
-work=$(mktemp -d /tmp/qw-unplayable-XXXXXX)
-disp=:$((600 + RANDOM % 200))
-Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    kill $xvfb 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$disp SDL_AUDIODRIVER=dummy
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/own-xvfb.sh"
+own_xvfb unplayable
 
 # The magazine: a copy of the program (it reads the folder it really is in) and the INFO page.
 mag=$work/junk
@@ -37,8 +26,6 @@ for i in $(seq -w 1 20); do
 done
 head -c $((100 * 1024 * 1024)) /dev/urandom >"$mag/MAG/MUSIC/junk/holiday-video.avi"
 
-hz=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 kb() { awk -v k="$2" '$1 == k":" {print $2}' "/proc/$1/status"; }
 
 # measure FOLDER LABEL: starts the program there, waits for its first frame, then reports CPU

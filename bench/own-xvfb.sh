@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Sourced by the benchmark scripts that run the real program: a private 1024x768 Xvfb and a
+# work folder, removed at exit together with the program under test ($pid) and a second X
+# server a script may start ($rt_xvfb). SDL's dummy sound driver keeps the sound device out.
+#   own_xvfb NAME      (keeps $work when the script made it already)
+
+hz=$(getconf CLK_TCK)
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+own_xvfb_cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$rt_xvfb" ] && kill "$rt_xvfb" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+
+own_xvfb() {
+    [ -n "${work:-}" ] || work=$(mktemp -d "/tmp/qw-$1-XXXXXX")
+    disp=:$((300 + RANDOM % 500))
+    Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    pid=
+    rt_xvfb=
+    trap own_xvfb_cleanup EXIT
+    export DISPLAY=$disp SDL_AUDIODRIVER=dummy
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
