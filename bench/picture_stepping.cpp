@@ -9,6 +9,7 @@
 //   - the process's peak resident memory while stepping, against its resident memory idle
 //     with the INFO page shown (before HIRES is opened), in pictures' worth (4000x3000x4 bytes).
 //   bench_picture_stepping [steps]
+#include "PhotoJpeg.h"
 #include "app/Form1.h"
 #include "app/Program.h"
 #include "backend/headless/HeadlessPlatform.h"
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <jpeglib.h>
 #include <malloc.h>
 #include <png.h>
 #include <random>
@@ -41,39 +41,6 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kPictures = 8;
 constexpr double kPictureMB = double(kWidth) * kHeight * 4 / (1024.0 * 1024.0);
-
-// A photo-like picture: gradients with fine noise, tinted per picture, so each JPEG is of
-// typical size (a few megabytes) and the pictures differ.
-void WriteJpeg(const std::string& path, int tint) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::mt19937 random{uint32_t(tint)};
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            int noise = int(random() % 16);
-            row[size_t(3 * x)] = uint8_t((x * 255 / kWidth + noise + tint * 40) & 0xFF);
-            row[size_t(3 * x + 1)] = uint8_t((y * 255 / kHeight + noise) & 0xFF);
-            row[size_t(3 * x + 2)] = uint8_t(((x + y) / 16 % 256 + noise) & 0xFF);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
 
 // A small INFO page, so that start-up opens no message box.
 void WriteInfoPage(const std::string& path) {
@@ -123,7 +90,9 @@ int main(int argc, char** argv) {
     fs::create_directories(root / "MAG/ASCII");
     WriteInfoPage((root / "quartzwell.png").string());
     for (int i = 0; i < kPictures; ++i)
-        WriteJpeg((root / "MAG/HIRES/photos" / ("photo" + std::to_string(i) + ".jpg")).string(), i);
+        bench::WritePhotoJpeg(
+            (root / "MAG/HIRES/photos" / ("photo" + std::to_string(i) + ".jpg")).string(), kWidth,
+            kHeight, uint32_t(i), i);
 
     HeadlessPlatform hp({1024, 768, 60});
     SetCurrentPlatform(&hp);

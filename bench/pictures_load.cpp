@@ -8,6 +8,8 @@
 //   bench_pictures_load --peak-memory <ours|page|plain> <file>   (used by the above)
 #include "pictures/PictureLoader.h"
 
+#include "PhotoJpeg.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,38 +39,6 @@ struct Files {
     std::string jpeg;
     std::string png;
 };
-
-// A photo-like picture: smooth gradients with fine noise, so the JPEG is of typical size.
-void WriteJpeg(const std::string& path, int width, int height) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::mt19937 random(7);
-    std::vector<uint8_t> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int noise = int(random() % 16);
-            row[size_t(3 * x)] = uint8_t((x * 255 / width + noise) & 0xFF);
-            row[size_t(3 * x + 1)] = uint8_t((y * 255 / height + noise) & 0xFF);
-            row[size_t(3 * x + 2)] = uint8_t(((x + y) / 16 % 256 + noise) & 0xFF);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
 
 // A page of text-like art: light glyph blocks on black, as the magazine's ASCII pages are.
 void WritePng(const std::string& path, int width, int height) {
@@ -107,7 +77,7 @@ const Files& TestFiles() {
         fs::create_directories(f.folder);
         f.jpeg = (f.folder / "photo.jpg").string();
         f.png = (f.folder / "page.png").string();
-        WriteJpeg(f.jpeg, 4000, 3000);
+        qw::bench::WritePhotoJpeg(f.jpeg, 4000, 3000, 7);
         WritePng(f.png, 681, 6000);
         return f;
     }();
