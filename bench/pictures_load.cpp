@@ -9,6 +9,7 @@
 #include "pictures/PictureLoader.h"
 
 #include "PhotoJpeg.h"
+#include "PlainPng.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,24 +107,6 @@ size_t PlainJpeg(const std::string& path) {
     return pixels.size();
 }
 
-// A minimal libpng read: the rows as stored, into one buffer.
-size_t PlainPng(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_read_info(png, info);
-    size_t rowBytes = png_get_rowbytes(png, info);
-    png_uint_32 height = png_get_image_height(png, info);
-    std::vector<uint8_t> pixels(rowBytes * height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        png_read_row(png, pixels.data() + rowBytes * y, nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return pixels.size();
-}
-
 size_t Ours(const std::string& path) {
     return qw::LoadPictureFile(path).raster.pixels.size();
 }
@@ -151,7 +134,7 @@ void BM_PngLoadAsPage(benchmark::State& state) {
 }
 void BM_PngPlainLibpng(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(PlainPng(TestFiles().png));
+        benchmark::DoNotOptimize(qw::bench::PlainPng(TestFiles().png));
 }
 // Medians of several repetitions: the machines this runs on are shared.
 BENCHMARK(BM_JpegLoadPictureFile)
@@ -198,7 +181,7 @@ int MeasurePeakMemory(const std::string& kind, const std::string& path) {
     size_t bytes = kind == "ours"   ? Ours(path) * 4
                    : kind == "page" ? OursAsPage(path)
                    : jpeg           ? PlainJpeg(path)
-                                    : PlainPng(path);
+                                    : qw::bench::PlainPng(path);
     std::printf("%ld %zu\n", PeakKilobytes() - before, bytes);
     return 0;
 }

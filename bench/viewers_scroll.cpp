@@ -16,6 +16,7 @@
 //   bench_viewers_scroll                        the benchmarks, then the peak memory (console
 //                                               output only)
 //   bench_viewers_scroll --peak-memory <folder> [page]   (used by the above)
+#include "PlainPng.h"
 #include "TextPage.h"
 #include "app/Form1.h"
 #include "app/Program.h"
@@ -242,25 +243,6 @@ double ThreadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// A minimal libpng read: the rows as stored, into one buffer for the whole image, or (rowsOnly)
-// each into the same row buffer, which leaves only the decoding itself.
-size_t PlainPng(const std::string& path, bool rowsOnly = false) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_read_info(png, info);
-    size_t rowBytes = png_get_rowbytes(png, info);
-    png_uint_32 height = png_get_image_height(png, info);
-    std::vector<uint8_t> pixels(rowBytes * (rowsOnly ? 1 : height));
-    for (png_uint_32 y = 0; y < height; ++y)
-        png_read_row(png, pixels.data() + (rowsOnly ? 0 : rowBytes * y), nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return pixels.size();
-}
-
 // Opening the page as the file list does (ShowPage, then the repaint), and the plain decode of
 // the same file, one after the other in every iteration so that both see the same machine. The
 // plain decode that keeps no image (rows_only) is the stricter reference.
@@ -277,9 +259,9 @@ void BM_OpenPageVsPlainLibpng(benchmark::State& state) {
         bench.Form().ShowPage(path);
         bench.Flush();
         double t1 = ThreadCpuMs();
-        benchmark::DoNotOptimize(PlainPng(path));
+        benchmark::DoNotOptimize(qw::bench::PlainPng(path));
         double t2 = ThreadCpuMs();
-        benchmark::DoNotOptimize(PlainPng(path, true));
+        benchmark::DoNotOptimize(qw::bench::PlainPng(path, true));
         double t3 = ThreadCpuMs();
         openMs += t1 - t0;
         plainMs += t2 - t1;
