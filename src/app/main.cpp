@@ -17,17 +17,18 @@ int main() {
     // the first large block freed and keep later ones in the heap).
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     qw::SetProgramFolder(qw::ExeFolder());
-    // Before any other thread runs: the platform sets up its environment for SDL.
+    qw::SdlPlatform::PrepareEnvironment();
+    // Start-up's two long jobs that need no display, the INFO page's decode and the module
+    // player's first set-up, run on helper threads while SDL opens the display and the windows
+    // are built; start-up then takes their results in its own order, as if it had done the work
+    // itself.
+    qw::PicturesAhead().Start(qw::InfoPagePath(), qw::PictureUse::Page);
+    auto warmUp = std::async(std::launch::async, qw::audio::WarmUpModuleDecoder);
     qw::SdlPlatform platform;
     if (!platform.Ready()) {
         std::fprintf(stderr, "Quartzwell: cannot open the display (is DISPLAY set?)\n");
         return 1;
     }
-    // Start-up's two long waits, the INFO page's decode and the module player's first set-up,
-    // run on helper threads while the windows are built; start-up then takes their results in
-    // its own order, as if it had done the work itself.
-    qw::PicturesAhead().Start(qw::InfoPagePath(), qw::PictureUse::Page);
-    auto warmUp = std::async(std::launch::async, qw::audio::WarmUpModuleDecoder);
     qw::SetCurrentPlatform(&platform);
     int code = qw::RunMagazine(platform);
     qw::SetCurrentPlatform(nullptr);

@@ -195,6 +195,20 @@ void CodedRasterBuilder::RowDone() {
         EndStrip();
 }
 
+CodedRaster CodedRaster::OverPixels(int width, int height, bool hasAlpha, const uint32_t* pixels) {
+    CodedRaster picture;
+    picture.m_width = width;
+    picture.m_height = height;
+    picture.m_hasAlpha = hasAlpha;
+    for (int y = 0; y < height; y += kStripRows) {
+        Strip strip;
+        strip.codes = reinterpret_cast<const uint8_t*>(pixels + size_t(y) * size_t(width));
+        picture.m_strips.push_back(strip);
+    }
+    picture.m_storedBytes = picture.m_strips.size() * sizeof(Strip);
+    return picture;
+}
+
 CodedRaster CodedRasterBuilder::Finish() {
     return std::move(m_picture);
 }

@@ -25,6 +25,10 @@ public:
 
     CodedRaster() = default;
 
+    // `pixels` (row-major 0xAARRGGBB) held as flat strips without a copy: for pixels that outlive
+    // the picture, such as the program's own data.
+    static CodedRaster OverPixels(int width, int height, bool hasAlpha, const uint32_t* pixels);
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // Some pixel has alpha below 255.

@@ -13,10 +13,7 @@ void TPicture::LoadFromFile(const std::string& path, PictureUse use, PicturePref
     // Throws before anything changes.
     LoadedPicture loaded = early ? std::move(*early) : LoadPictureFile(path, use);
     if (loaded.page) {
-        m_raster.reset();
-        m_coded = std::move(loaded.page);
-        m_format = loaded.format;
-        Changed();
+        SetCoded(std::move(loaded.page), loaded.format);
         return;
     }
     SetRaster(std::move(loaded.raster), loaded.format);
@@ -34,6 +31,13 @@ void TPicture::Assign(const TPicture& other) {
 void TPicture::SetRaster(Raster raster, PictureFormat format) {
     m_raster = std::make_shared<Raster>(std::move(raster));
     m_coded.reset();
+    m_format = format;
+    Changed();
+}
+
+void TPicture::SetCoded(std::shared_ptr<const CodedRaster> coded, PictureFormat format) {
+    m_raster.reset();
+    m_coded = std::move(coded);
     m_format = format;
     Changed();
 }

@@ -29,6 +29,7 @@ public:
     // Gives this picture its own copy of the other's contents.
     void Assign(const TPicture& other);
     void SetRaster(Raster raster, PictureFormat format);
+    void SetCoded(std::shared_ptr<const CodedRaster> coded, PictureFormat format);
     void Clear();
 
     int Width() const;

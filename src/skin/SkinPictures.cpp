@@ -30,6 +30,17 @@ Raster SkinRaster(std::string_view name) {
 }
 
 void LoadSkinPicture(TImage& image, std::string_view name, SkinBlend blend) {
+    if (blend == SkinBlend::Opaque) {
+        // Drawn straight from program data: the large pictures (the background, the about box)
+        // then cost start-up neither a copy nor the fresh memory to hold one.
+        if (assets::DecodedPixels decoded = assets::GetDecoded(name); !decoded.pixels.empty()) {
+            image.Picture().SetCoded(
+                std::make_shared<const CodedRaster>(CodedRaster::OverPixels(
+                    decoded.width, decoded.height, false, decoded.pixels.data())),
+                PictureFormat::Png);
+            return;
+        }
+    }
     Raster raster = SkinRaster(name);
     if (blend == SkinBlend::KeyColour) {
         // The toolkit keys a colour out of bitmaps only, as the design's pictures were.

@@ -3,6 +3,7 @@
 // The machine as the stand-ins see it: clock, pointer, input queue, screen, display modes and
 // sound device. Exactly one backend (SDL or headless) implements it; the stand-ins reach it
 // through CurrentPlatform().
+#include "system/FreshMemory.h"
 #include "system/Geometry.h"
 
 #include <cstdint>
@@ -55,8 +56,7 @@ struct DisplayMode {
 struct Framebuffer {
     int width = kScreenWidth;
     int height = kScreenHeight;
-    std::vector<uint32_t> pixels =
-        std::vector<uint32_t>(size_t(kScreenWidth) * kScreenHeight, 0xFF000000u);
+    std::vector<uint32_t> pixels = FreshPixels(size_t(kScreenWidth) * kScreenHeight, 0xFF000000u);
     uint32_t& At(int x, int y) { return pixels[size_t(y) * width + x]; }
     uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };

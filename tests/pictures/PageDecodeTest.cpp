@@ -129,6 +129,41 @@ template <typename Draw> Framebuffer Drawn(Draw draw) {
     return screen;
 }
 
+void ExpectReadsAndDrawsAs(const CodedRaster& coded, const Raster& flat) {
+    ASSERT_EQ(coded.Width(), flat.width);
+    ASSERT_EQ(coded.Height(), flat.height);
+    EXPECT_EQ(coded.HasAlpha(), flat.hasAlpha);
+    const int w = flat.width;
+    // Whole rows, and parts starting and ending inside runs and literals.
+    const std::pair<int, int> parts[] = {{0, w}, {1, w - 1}, {w / 3, w / 3}, {w - 1, 1}};
+    std::vector<uint32_t> row(size_t(w) + 1);
+    for (int y = 0; y < flat.height; ++y)
+        for (auto [x, count] : parts) {
+            if (count <= 0)
+                continue;
+            row.assign(row.size(), 0x12345678u);
+            coded.ReadRow(y, x, count, row.data());
+            ASSERT_TRUE(std::equal(row.begin(), row.begin() + count,
+                                   &flat.pixels[size_t(y) * size_t(w) + size_t(x)]))
+                << "row " << y << " from " << x << ", " << count << " pixels";
+            ASSERT_EQ(row[size_t(count)], 0x12345678u) << "written past the part asked for";
+        }
+
+    const BlendMode mode = flat.hasAlpha ? BlendMode::Alpha : BlendMode::Opaque;
+    // Cut by the bounds on every side, and stretched to twice its size.
+    const Point origin{-3, -5};
+    const Rect bounds{0, 0, w - 4, flat.height - 2};
+    EXPECT_TRUE(
+        Drawn([&](PaintTarget& t) { DrawRaster(t, flat, origin, bounds, mode); }).pixels ==
+        Drawn([&](PaintTarget& t) { DrawCodedRaster(t, coded, origin, bounds, mode); }).pixels);
+    const Rect dest = Rect::FromSize(10, 20, 2 * w, 2 * flat.height);
+    EXPECT_TRUE(Drawn([&](PaintTarget& t) {
+                    DrawRasterStretched(t, flat, dest, dest, mode);
+                }).pixels == Drawn([&](PaintTarget& t) {
+                                 DrawCodedRasterStretched(t, coded, dest, dest, mode);
+                             }).pixels);
+}
+
 TEST(PageDecode, CodedRowsReadAndDrawAsTheFlatPicture) {
     for (const FormCase& c : FormCases()) {
         SCOPED_TRACE(c.name);
@@ -139,39 +174,14 @@ TEST(PageDecode, CodedRowsReadAndDrawAsTheFlatPicture) {
                 for (int x = 0; x < flat.width; ++x)
                     ASSERT_EQ(flat.At(x, y), c.colour(x, y)) << "flat pixel " << x << "," << y;
         }
-        const CodedRaster coded = DecodePngPage(png);
-        ASSERT_EQ(coded.Width(), flat.width);
-        ASSERT_EQ(coded.Height(), flat.height);
-        EXPECT_EQ(coded.HasAlpha(), flat.hasAlpha);
-        const int w = flat.width;
-        // Whole rows, and parts starting and ending inside runs and literals.
-        const std::pair<int, int> parts[] = {{0, w}, {1, w - 1}, {w / 3, w / 3}, {w - 1, 1}};
-        std::vector<uint32_t> row(size_t(w) + 1);
-        for (int y = 0; y < flat.height; ++y)
-            for (auto [x, count] : parts) {
-                if (count <= 0)
-                    continue;
-                row.assign(row.size(), 0x12345678u);
-                coded.ReadRow(y, x, count, row.data());
-                ASSERT_TRUE(std::equal(row.begin(), row.begin() + count,
-                                       &flat.pixels[size_t(y) * size_t(w) + size_t(x)]))
-                    << "row " << y << " from " << x << ", " << count << " pixels";
-                ASSERT_EQ(row[size_t(count)], 0x12345678u) << "written past the part asked for";
-            }
-
-        const BlendMode mode = flat.hasAlpha ? BlendMode::Alpha : BlendMode::Opaque;
-        // Cut by the bounds on every side, and stretched to twice its size.
-        const Point origin{-3, -5};
-        const Rect bounds{0, 0, w - 4, flat.height - 2};
-        EXPECT_TRUE(
-            Drawn([&](PaintTarget& t) { DrawRaster(t, flat, origin, bounds, mode); }).pixels ==
-            Drawn([&](PaintTarget& t) { DrawCodedRaster(t, coded, origin, bounds, mode); }).pixels);
-        const Rect dest = Rect::FromSize(10, 20, 2 * w, 2 * flat.height);
-        EXPECT_TRUE(Drawn([&](PaintTarget& t) {
-                        DrawRasterStretched(t, flat, dest, dest, mode);
-                    }).pixels == Drawn([&](PaintTarget& t) {
-                                     DrawCodedRasterStretched(t, coded, dest, dest, mode);
-                                 }).pixels);
+        // The page's own coding, and the flat pixels held in place as the skin's are.
+        const CodedRaster forms[] = {
+            DecodePngPage(png),
+            CodedRaster::OverPixels(flat.width, flat.height, flat.hasAlpha, flat.pixels.data())};
+        for (const CodedRaster& coded : forms) {
+            SCOPED_TRACE(&coded == forms ? "decoded as a page" : "over the flat pixels");
+            ExpectReadsAndDrawsAs(coded, flat);
+        }
     }
 }
 

@@ -13,20 +13,20 @@
 
 namespace qw {
 
+void SdlPlatform::PrepareEnvironment() {
+    // We read keys, never composed text, so X's input method needs no compose table: without
+    // this it parses the locale's (thousands of lines, a sixth of start-up) each time. A
+    // table the user chose is left alone. It stays set: unsetting it later would race with
+    // threads reading the environment, and nothing else reads it.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 SdlPlatform::SdlPlatform() {
     // The window surface path: no GL context, only changed rectangles sent to the display.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // We read keys, never composed text, so X's input method needs no compose table: without
-    // this it parses the locale's (thousands of lines, a sixth of start-up) each time. A
-    // table the user chose is left alone. Runs before the program starts any other thread.
-    const bool emptyCompose =
-        !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
-    int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    if (emptyCompose)
-        unsetenv("XCOMPOSEFILE");
-    if (started != 0)
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return;
     // Without a display SDL falls back to drivers that draw nowhere; a reader would get a
     // program running unseen. Only a driver asked for by name may be one of those.

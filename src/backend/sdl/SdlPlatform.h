@@ -16,8 +16,9 @@ namespace qw {
 
 class SdlPlatform : public Platform {
 public:
-    // Opens SDL's video; construct it before starting other threads (it sets an environment
-    // variable for SDL's start).
+    // Sets the process environment SDL's start reads; call it before any other thread starts.
+    static void PrepareEnvironment();
+    // Opens SDL's video.
     SdlPlatform();
     ~SdlPlatform() override;
     // False when SDL's video could not start (no display).
@@ -66,6 +67,7 @@ private:
     int64_t m_modeSwitchNs = 0;
     int m_surfaceW = 0;
     int m_surfaceH = 0;
+    void* m_preparedPixels = nullptr; // the window surface whose memory was asked for at once
     std::string m_title = "Quartzwell";
 };
 

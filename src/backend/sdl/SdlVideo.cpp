@@ -4,6 +4,7 @@
 #include "backend/sdl/SdlPlatform.h"
 
 #include "backend/sdl/RealtimeClock.h"
+#include "system/FreshMemory.h"
 
 #include <SDL.h>
 
@@ -54,6 +55,11 @@ void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects
             Present(screen, rects);
             return;
         }
+    }
+    if (surface->pixels != m_preparedPixels) {
+        // A new surface is fresh memory, the first present writes all of it.
+        m_preparedPixels = surface->pixels;
+        PrepareFreshMemory(surface->pixels, size_t(surface->pitch) * size_t(surface->h));
     }
     bool direct = surface->format->BytesPerPixel == 4 && !m_letterbox;
     std::vector<SDL_Rect> out;
