@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace qw {
 
@@ -19,6 +21,15 @@ void SdlPlatform::PrepareEnvironment() {
     // table the user chose is left alone. It stays set: unsetting it later would race with
     // threads reading the environment, and nothing else reads it.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // Where no session bus can be found (no address given, none at the usual place), libdbus
+    // would fork and exec dbus-launch to look for one when SDL opens the display: a tenth of
+    // start-up, and perhaps a bus daemon left behind. There, say at once that there is none.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const std::string bus = runtime && *runtime ? std::string(runtime) + "/bus" : "";
+        if (bus.empty() || access(bus.c_str(), F_OK) != 0)
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
 }
 
 SdlPlatform::SdlPlatform() {

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The environment prepared for SDL's start: the session bus is declared absent only where libdbus
+// would otherwise go looking for one by starting dbus-launch.
+#include "backend/sdl/SdlPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+using namespace qw;
+
+namespace {
+
+// Sets (or unsets) a variable for the test's length, then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(SdlEnvironment, SessionBusDeclaredAbsentOnlyWhereNoneCanBeFound) {
+    const std::filesystem::path runtime =
+        std::filesystem::path(testing::TempDir()) / "qw-runtime-with-bus";
+    std::filesystem::create_directories(runtime);
+    std::ofstream(runtime / "bus").put('\n');
+    const std::filesystem::path empty =
+        std::filesystem::path(testing::TempDir()) / "qw-runtime-without-bus";
+    std::filesystem::create_directories(empty);
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> address;
+        std::optional<std::string> runtimeDir;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"address given", "unix:path=/run/some/bus", std::nullopt, "unix:path=/run/some/bus"},
+        {"bus at the usual place", std::nullopt, runtime.string(), std::nullopt},
+        {"runtime folder without a bus", std::nullopt, empty.string(), "disabled:"},
+        {"no runtime folder", std::nullopt, std::nullopt, "disabled:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", c.address);
+        ScopedVariable runtimeDir("XDG_RUNTIME_DIR", c.runtimeDir);
+        ScopedVariable compose("XCOMPOSEFILE", std::nullopt);
+        SdlPlatform::PrepareEnvironment();
+        const char* got = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_EQ(got ? std::optional<std::string>(got) : std::nullopt, c.expected);
+        ASSERT_NE(std::getenv("XCOMPOSEFILE"), nullptr);
+        EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/dev/null");
+    }
+}
+
+TEST(SdlEnvironment, ComposeTableChosenByTheUserIsKept) {
+    ScopedVariable compose("XCOMPOSEFILE", "/home/reader/.XCompose");
+    SdlPlatform::PrepareEnvironment();
+    EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/home/reader/.XCompose");
+}
+
+} // namespace
