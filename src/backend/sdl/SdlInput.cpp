@@ -5,9 +5,12 @@
 
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlKeys.h"
+#include "backend/sdl/SdlWait.h"
 #include "system/KeyRepeats.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 
 namespace qw {
 
@@ -124,21 +127,12 @@ bool SdlPlatform::WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineT
     }
     for (;;) {
         SDL_Event e;
-        int got;
-        if (deadlineTick) {
-            int32_t wait = int32_t(*deadlineTick - TickCount());
-            if (wait <= 0)
-                got = SDL_PollEvent(&e);
-            else
-                got = SDL_WaitEventTimeout(&e, wait);
-        } else {
-            got = SDL_WaitEvent(&e);
-        }
-        if (!got) {
+        int wait = -1;
+        if (deadlineTick)
+            wait = std::max(0, int(int32_t(*deadlineTick - TickCount())));
+        if (!WaitSdlEvent(m_window, e, wait)) {
             if (deadlineTick && int32_t(TickCount() - *deadlineTick) >= 0)
                 return false;
-            if (!deadlineTick)
-                continue;
             continue;
         }
         if (!Translate(e, event))
