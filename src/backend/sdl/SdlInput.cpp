@@ -125,12 +125,16 @@ bool SdlPlatform::WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineT
         event = InputEvent(InputEvent::Type::Quit);
         return true;
     }
+    // While the pointer moves, its moves are read in batches 25 ms apart (40 a second; a
+    // highlight that follows the pointer needs no more): each wake of the loop costs more than
+    // handling a move. Any other input ends the batching at once.
+    constexpr int kPointerBatchMs = 25;
     for (;;) {
         SDL_Event e;
         int wait = -1;
         if (deadlineTick)
             wait = std::max(0, int(int32_t(*deadlineTick - TickCount())));
-        if (!WaitSdlEvent(m_window, e, wait)) {
+        if (!WaitSdlEvent(m_window, e, wait, kPointerBatchMs)) {
             if (deadlineTick && int32_t(TickCount() - *deadlineTick) >= 0)
                 return false;
             continue;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -18,13 +19,12 @@ namespace qw {
 
 namespace {
 
-// Events pushed by threads other than the window's never reach SDL's queue while we wait on X
-// ourselves: an event filter sets them aside here and rings an eventfd that the wait watches.
-// SDL's queue itself keeps everything that arrives on the window's thread, in order.
+// Events pushed by threads other than the window's would not end a wait on the X connection:
+// an event filter sets them aside here instead of in SDL's queue and rings an eventfd that the
+// wait watches. SDL's queue keeps everything that arrives on the window's thread, in order.
 class FromOtherThreads {
 public:
-    // Called on the window's thread with SDL's queue found empty: setting a filter flushes it
-    // (an event another thread pushes in that instant, at the first wait, would be lost).
+    // Called on the window's thread before each wait; false when no eventfd could be made.
     bool Install() {
         if (m_wakeFd < 0)
             m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -33,8 +33,14 @@ public:
         m_loopThread.store(SDL_ThreadID());
         SDL_EventFilter filter = nullptr;
         void* user = nullptr;
-        if (!SDL_GetEventFilter(&filter, &user) || filter != &Filter || user != this)
-            SDL_SetEventFilter(&Filter, this);
+        if (SDL_GetEventFilter(&filter, &user) && filter == &Filter && user == this)
+            return true;
+        // Setting a filter flushes SDL's queue: what it holds goes first into ours.
+        std::lock_guard lock(m_mutex);
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            m_aside.push_back(event);
+        SDL_SetEventFilter(&Filter, this);
         return true;
     }
 
@@ -78,16 +84,32 @@ private:
 
 FromOtherThreads g_fromOthers;
 
-// What SDL_PumpEvents leaves behind: nothing queued in Xlib or in xcb beneath it, and our
-// requests flushed. That holds until the next request goes out, since only waiting for a reply
-// (or writing a large request) reads from the connection behind our back; until then a poll of
-// the connection alone tells whether an event has come. A pump costs a few reads of the
-// socket, and the loop would otherwise run two of them for every pointer move.
-struct Drained {
-    Display* display = nullptr;
-    unsigned long nextRequest = 0;
+// The X connection as the loop reads it. A pump (SDL_PumpEvents) costs a few reads of the
+// socket, and every wake of the loop costs more than handling a pointer move, so:
+// - after a pump nothing is left queued in Xlib or in xcb beneath it and our requests are
+//   flushed, and that holds until the next request goes out (only waiting for a reply, or
+//   writing a large request, reads from the connection behind our back): until then a poll of
+//   the connection alone tells whether an event has come, and no pump is needed before it;
+// - while the pointer moves, the connection is read once a batch interval rather than at every
+//   move: what arrives in between is read together. Any other event ends that at once.
+class XConnection {
+public:
+    bool Wait(Display* display, SDL_Event& event, int timeoutMs, int batchMs);
+
+private:
+    // Pumps the connection and takes the first event it brought.
+    bool Read(SDL_Event& event);
+    bool Take(SDL_Event& event);
+    bool Drained() const { return m_drainedAt == NextRequest(m_display); }
+
+    Display* m_display = nullptr;
+    unsigned long m_drainedAt = 0; // NextRequest() after the last pump; 0: not drained
+    uint32_t m_pumpTick = 0;
+    bool m_moving = false; // the events read since m_readTick were all pointer moves
+    uint32_t m_readTick = 0;
 };
-Drained g_drained;
+
+XConnection g_connection;
 
 Display* XDisplayOf(SDL_Window* window) {
     if (!window)
@@ -99,20 +121,81 @@ Display* XDisplayOf(SDL_Window* window) {
     return info.info.x11.display;
 }
 
-void Pump(Display* display) {
-    const unsigned long before = NextRequest(display);
+bool XConnection::Take(SDL_Event& event) {
+    if (!g_fromOthers.Take(event) &&
+        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
+        return false;
+    if (event.type != SDL_MOUSEMOTION)
+        m_moving = false;
+    return true;
+}
+
+bool XConnection::Read(SDL_Event& event) {
+    const unsigned long before = NextRequest(m_display);
     SDL_PumpEvents();
+    m_pumpTick = SDL_GetTicks();
     // A pump that sent requests of its own may have left events in xcb's queue: not drained.
-    g_drained = {NextRequest(display) == before ? display : nullptr, before};
+    m_drainedAt = NextRequest(m_display) == before ? before : 0;
+    m_moving = true;
+    m_readTick = m_pumpTick;
+    if (Take(event))
+        return true;
+    m_moving = false;
+    return false;
 }
 
-bool DrainedSincePump(Display* display) {
-    return g_drained.display == display && g_drained.nextRequest == NextRequest(display);
-}
-
-bool TakeQueued(SDL_Event& event) {
-    return g_fromOthers.Take(event) ||
-           SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+bool XConnection::Wait(Display* display, SDL_Event& event, int timeoutMs, int batchMs) {
+    if (display != m_display) {
+        *this = {};
+        m_display = display;
+    }
+    if (Take(event))
+        return true;
+    const int wakeFd = g_fromOthers.WakeFd();
+    if (m_moving) {
+        const int left = int(int32_t(m_readTick + uint32_t(batchMs) - SDL_GetTicks()));
+        if (left > 0) {
+            if (timeoutMs == 0)
+                return false;
+            // Only other threads' events and the caller's deadline end this wait.
+            pollfd wake{wakeFd, POLLIN, 0};
+            const int waitMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
+            const int ready = poll(&wake, 1, waitMs);
+            if (ready > 0) {
+                g_fromOthers.ClearWake();
+                return Take(event);
+            }
+            if (ready < 0)
+                return false; // a signal: the caller loops
+            if (waitMs < left) {
+                // The caller's deadline (a timer): awake anyway, so the batch is read now
+                // rather than at a wake of its own.
+                m_moving = false;
+                return Read(event);
+            }
+            if (timeoutMs > 0)
+                timeoutMs = std::max(0, timeoutMs - waitMs);
+        }
+        m_moving = false;
+        if (Read(event))
+            return true;
+    } else if (!Drained() && Read(event)) {
+        return true;
+    }
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeoutMs);
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+        g_fromOthers.ClearWake();
+        if (Take(event))
+            return true;
+    }
+    // A timeout needs no pump, but SDL's housekeeping (the screen saver kept off) runs in it now
+    // and then; a signal needs one for SDL's quit event (SIGINT).
+    constexpr uint32_t kHousekeepingMs = 1000;
+    if (ready == 0 && Drained() &&
+        (timeoutMs == 0 || SDL_GetTicks() - m_pumpTick < kHousekeepingMs))
+        return false;
+    return Read(event);
 }
 
 bool WaitThroughSdl(SDL_Event& event, int timeoutMs) {
@@ -125,29 +208,11 @@ bool WaitThroughSdl(SDL_Event& event, int timeoutMs) {
 
 } // namespace
 
-bool WaitSdlEvent(SDL_Window* window, SDL_Event& event, int timeoutMs) {
+bool WaitSdlEvent(SDL_Window* window, SDL_Event& event, int timeoutMs, int batchMs) {
     Display* display = XDisplayOf(window);
-    if (!display)
+    if (!display || !g_fromOthers.Install())
         return WaitThroughSdl(event, timeoutMs);
-    if (TakeQueued(event))
-        return true;
-    if (!DrainedSincePump(display)) {
-        Pump(display);
-        if (TakeQueued(event))
-            return true;
-    }
-    if (!g_fromOthers.Install())
-        return WaitThroughSdl(event, timeoutMs);
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {g_fromOthers.WakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, timeoutMs);
-    if (ready == 0 && timeoutMs == 0)
-        return false;
-    if (ready > 0 && (fds[1].revents & POLLIN))
-        g_fromOthers.ClearWake();
-    // Also after a timeout or a signal: SDL's housekeeping (the screen saver kept off, the quit
-    // event of SIGINT) runs in the pump.
-    Pump(display);
-    return TakeQueued(event);
+    return g_connection.Wait(display, event, timeoutMs, batchMs);
 }
 
 } // namespace qw

@@ -14,6 +14,10 @@ namespace qw {
 // early (a signal): callers loop until their own deadline. Called on the window's thread only;
 // `window` may be null before the window exists. Events that other threads push (the sound
 // device going away) wake the wait too.
-bool WaitSdlEvent(SDL_Window* window, SDL_Event& event, int timeoutMs);
+// While the pointer moves, the X connection is read once every `batchMs`: once a read brought
+// only pointer moves, the next read waits until `batchMs` after it, and whatever came meanwhile
+// is handed out together (a key pressed meanwhile too). A read that brings anything else ends
+// the batching, and the first event after a quiet spell is read at once.
+bool WaitSdlEvent(SDL_Window* window, SDL_Event& event, int timeoutMs, int batchMs);
 
 } // namespace qw
