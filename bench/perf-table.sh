@@ -25,7 +25,7 @@ fi
 build=$(cd "$build" && pwd)
 # One build at a time in a shared tree.
 flock /tmp/qw-build.lock cmake --build "$build" --target quartzwell sample-magazine \
-    bench_hover_present bench_viewers_scroll bench_pictures_load bench_folder_scan >/dev/null ||
+    bench_hover_present bench_viewers_scroll bench_pictures_load bench_folder_scan bench_picture_stepping >/dev/null ||
     { echo "perf-table: the build failed" >&2; exit 1; }
 
 source "$(dirname "$0")/own-xvfb.sh"
@@ -124,38 +124,17 @@ declare -a rows
 row() { rows+=("$1|$2|$3|$4"); }
 verdict() { awk -v m="$1" -v b="$2" 'BEGIN { print (m <= b) ? "met" : "MISSED" }'; }
 
-# --- 1. process start to first presented frame -------------------------------------------
+# --- 1. process start to first presented frame, against a minimal SDL program -----------
 if want 1; then
-    # Seven starts as the machine is; then seven with the program and its own X server at
-    # real-time priority, which stands in for an idle machine when the machine is shared.
-    first_frames() { # first_frames [command to start it with] -> "median|runs|cpu median"
-        local starts=() cpus=() line first mode
-        for run in 1 2 3 4 5 6 7; do
-            start_magazine "$@" || return 1
-            line=$(grep first-frame "$trace")
-            stop_magazine
-            first=$(echo "$line" | awk '{print $2}') mode=$(echo "$line" | awk '{print $4}')
-            starts+=($(awk -v f="$first" -v t="$t0" -v m="$mode" 'BEGIN { printf "%.1f", (f - t - m) / 1e6 }'))
-            cpus+=($(echo "$line" | awk '{printf "%.1f", $6 / 1e6}'))
-        done
-        echo "$(median "${starts[@]}")|${starts[*]}|$(median "${cpus[@]}")"
-    }
-    IFS='|' read -r m all cpu <<<"$(first_frames)"
-    row "process start to first presented frame, sample magazine (excl. mode switch)" "< 150 ms" \
-        "$m ms (runs: $all; CPU to first frame, all threads: $cpu ms)" \
-        "$(awk -v m="$m" 'BEGIN { print (m < 150) ? "met" : "MISSED" }')"
-    if chrt -f 20 true 2>/dev/null; then
-        plain_display=$DISPLAY
-        export DISPLAY=:$((550 + RANDOM % 40))
-        chrt -f 20 Xvfb $DISPLAY -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        rt_xvfb=$!
-        for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-        IFS='|' read -r m all cpu <<<"$(first_frames chrt -f 20)"
-        kill $rt_xvfb
-        rt_xvfb=
-        export DISPLAY=$plain_display
-        row "the same, program and X server at real-time priority (an idle machine's figure)" "< 150 ms" \
-            "$m ms (runs: $all; CPU: $cpu ms)" "$(awk -v m="$m" 'BEGIN { print (m < 150) ? "met" : "MISSED" }')"
+    bash "$root/bench/startup_vs_sdl.sh" "$build" 7 >"$work/startup" 2>&1
+    p=$(awk '/^program_ms/ {print $2}' "$work/startup")
+    m=$(awk '/^minimal_sdl_ms/ {print $2}' "$work/startup")
+    r=$(awk '/^ratio/ {print $2}' "$work/startup")
+    if [ -n "$r" ]; then
+        row "process start to first presented frame, sample magazine (excl. mode switch), vs a minimal SDL program opening the same window surface (7 starts each, interleaved)" \
+            "<= 1.3x" "$p ms vs $m ms = ${r}x ($(grep -o 'runs: [^;]*' "$work/startup" | head -1))" "$(verdict "$r" 1.3)"
+    else
+        row "first frame vs a minimal SDL program" "<= 1.3x" "not measured: $(tr '\n' ' ' <"$work/startup")" "MISSED"
     fi
 fi
 
@@ -188,30 +167,17 @@ if want 3; then
     row "CPU while a thumb is held still (10 ms timer), 10 s" "<= 3% of one core" "$m% (runs: ${held[*]})" "$(verdict "$m" 3)"
 fi
 
-# --- 4. pointer sweeping the menu words and buttons, 100 moves a second ------------------
+# --- 4. pointer sweeping the menu words, 100 moves a second, against the pointer still ------
 if want 4; then
-    sweep=()
-    path=()
-    for x in $(seq 270 9 540) $(seq 540 -9 270); do path+=(mousemove $x 166 sleep 0.01); done
-    for x in $(seq 490 5 640) $(seq 640 -5 490); do path+=(mousemove $x 726 sleep 0.01); done
-    moves_per_lap=$(( ${#path[@]} / 5 ))
-    laps=$(( (1000 + moves_per_lap - 1) / moves_per_lap ))
-    chain=()
-    for _ in $(seq $laps); do chain+=("${path[@]}"); done
-    rates=()
-    for run in $(seq "$runs"); do
-        start_magazine || exit 1
-        sleep 2
-        a=$(ticks "$pid"); t0=$(now_ns)
-        xdotool "${chain[@]}"
-        b=$(ticks "$pid"); t1=$(now_ns)
-        sweep+=($(awk -v a="$a" -v b="$b" -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * (b - a) / hz / (ns / 1e9) }'))
-        rates+=($(awk -v n=$((laps * moves_per_lap)) -v ns=$((t1 - t0)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }'))
-        stop_magazine
-    done
-    m=$(median "${sweep[@]}")
-    row "CPU while the pointer sweeps the menu words and buttons, 100 moves/s" "<= 10% of one core" \
-        "$m% (runs: ${sweep[*]}; moves/s: ${rates[*]})" "$(verdict "$m" 10)"
+    bash "$root/bench/pointer_sweep.sh" "$build" "$runs" >"$work/sweep" 2>&1
+    sw=$(awk '/^sweep_cpu_percent/ {print $2}' "$work/sweep")
+    st=$(awk '/^still_cpu_percent/ {print $2}' "$work/sweep")
+    if [ -n "$sw" ]; then
+        row "CPU while the pointer sweeps the menu words, 100 moves/s (percent of one core; the pointer still, same run: $st%)" \
+            "<= 1% of one core" "$sw% ($(sed -n 's/^sweep_cpu_percent [^(]*(\(.*\))/\1/p' "$work/sweep"))" "$(verdict "$sw" 1)"
+    else
+        row "CPU while the pointer sweeps the menu words" "<= 1% of one core" "not measured: $(tr '\n' ' ' <"$work/sweep")" "MISSED"
+    fi
 fi
 
 # --- 5. one hover change, recomposed and presented, against a full recomposition ----------
@@ -290,6 +256,24 @@ if want 9; then
             "$(awk -v o="$ours" -v p="$plain" 'BEGIN { printf "%.1f ms vs %.1f ms", o, p }') = ${r}x" "$(verdict "$r" 3)"
     else
         row "scan of 100 x 100 files vs a plain readdir walk" "<= 3x" "not measured" "MISSED"
+    fi
+fi
+
+# --- 10. stepping through 4000x3000 JPEGs with Down -------------------------------------
+if want 10; then
+    "$build/bench/bench_picture_stepping" 16 >"$work/stepping" 2>&1
+    st=$(awk '/^step_prefetched_ms/ {print $3}' "$work/stepping")
+    sx=$(awk '/^step_prefetched_ms/ {print $5}' "$work/stepping")
+    sd=$(awk '/^step_decoding_itself_ms/ {print $3}' "$work/stepping")
+    held=$(sed -n 's/^held_key_steps_per_s //p' "$work/stepping")
+    pics=$(awk '/^above_idle_pictures/ {print $2}' "$work/stepping")
+    if [ -n "$st" ]; then
+        row "Down through 4000x3000 JPEGs (headless, real decoders): a step whose picture was read ahead, key to picture composed, vs a step that decodes itself (same run)" \
+            "<= 16 ms" "median $st ms, worst $sx ms vs $sd ms = 1/$(awk -v a="$st" -v b="$sd" 'BEGIN { printf "%.0f", b / a }'); held key at 25 repeats/s: $held" "$(verdict "$sx" 16)"
+        row "peak resident memory while stepping, above the viewer idle with one picture shown (same run)" \
+            "<= 3 pictures" "$pics pictures ($(sed -n 's/^above_idle_pictures [^(]*(\(.*\))/\1/p' "$work/stepping"))" "$(verdict "$pics" 3)"
+    else
+        row "picture stepping" "<= 16 ms" "not measured: $(tr '\n' ' ' <"$work/stepping")" "MISSED"
     fi
 fi
 
