@@ -8,7 +8,7 @@
 # default 3, for the CPU windows; 7 starts; 5 benchmark repetitions); ratios are measured side
 # by side in one process, the two sides interleaved. CPU figures are the process's own CPU time
 # (utime + stime of all its threads, from /proc/<pid>/stat) over the stated window. Takes about
-# five minutes; the load average is printed with the table, since the machine may be shared.
+# ten minutes; the load average is printed with the table, since the machine may be shared.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -132,7 +132,7 @@ if want 1; then
     r=$(awk '/^ratio/ {print $2}' "$work/startup")
     if [ -n "$r" ]; then
         row "process start to first presented frame, sample magazine (excl. mode switch), vs a minimal SDL program opening the same window surface (7 starts each, interleaved)" \
-            "<= 1.3x" "$p ms vs $m ms = ${r}x ($(grep -o 'runs: [^;]*' "$work/startup" | head -1))" "$(verdict "$r" 1.3)"
+            "<= 1.3x" "$p ms vs $m ms = ${r}x (program runs: $(sed -n 's/^program_ms [^(]*(runs: \([^;]*\).*/\1/p' "$work/startup"); minimal runs: $(sed -n 's/^minimal_sdl_ms [^(]*(runs: \([^;]*\).*/\1/p' "$work/startup"))" "$(verdict "$r" 1.3)"
     else
         row "first frame vs a minimal SDL program" "<= 1.3x" "not measured: $(tr '\n' ' ' <"$work/startup")" "MISSED"
     fi
@@ -172,9 +172,11 @@ if want 4; then
     bash "$root/bench/pointer_sweep.sh" "$build" "$runs" >"$work/sweep" 2>&1
     sw=$(awk '/^sweep_cpu_percent/ {print $2}' "$work/sweep")
     st=$(awk '/^still_cpu_percent/ {print $2}' "$work/sweep")
-    if [ -n "$sw" ]; then
-        row "CPU while the pointer sweeps the menu words, 100 moves/s (percent of one core; the pointer still, same run: $st%)" \
-            "<= 1% of one core" "$sw% ($(sed -n 's/^sweep_cpu_percent [^(]*(\(.*\))/\1/p' "$work/sweep"))" "$(verdict "$sw" 1)"
+    if [ -n "$sw" ] && [ -n "$st" ]; then
+        row "CPU while the pointer sweeps the menu words at 100 moves/s, vs the pointer still (same run, interleaved; percent of one core)" \
+            "<= 1% of one core" \
+            "$sw% vs $st% = $(awk -v a="$sw" -v b="$st" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else print "no ratio (the still figure is 0)" }') (sweep runs: $(sed -n 's/^sweep_cpu_percent [^(]*(runs: \(.*\))/\1/p' "$work/sweep"); still runs: $(sed -n 's/^still_cpu_percent [^(]*(runs: \(.*\))/\1/p' "$work/sweep"))" \
+            "$(verdict "$sw" 1)"
     else
         row "CPU while the pointer sweeps the menu words" "<= 1% of one core" "not measured: $(tr '\n' ' ' <"$work/sweep")" "MISSED"
     fi
