@@ -36,19 +36,6 @@ for name in "Café Olé – Überraschung.txt" "Привет, мир.txt" "Ελ�
     echo x >"$mag/MAG/ASCII/1 names/$name"
 done
 
-start() { # start FOLDER: runs the magazine there, waits for its first presented frame
-    local err=$work/err.$RANDOM
-    (cd "$1" && QW_TRACE_STARTUP=1 exec ./quartzwell) >/dev/null 2>"$err" &
-    pid=$!
-    for _ in $(seq 300); do grep -q first-frame "$err" && return 0; sleep 0.05; done
-    echo "fonts_rss: no frame was presented" >&2
-    exit 1
-}
-stop() {
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pid=
-}
 hwm() { awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status"; }
 click() { # point at a spot (the words light under the pointer), then click
     xdotool mousemove "$1" "$2"
@@ -65,7 +52,7 @@ median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR
 # The magazine with the names, ASCII opened and the category on menu row $1 listed; sets
 # $peak to the peak resident memory and leaves the program running.
 show_list() {
-    start "$mag"
+    start_magazine "$mag" || exit 1
     sleep 1
     click 300 166 # ASCII
     sleep 0.5
@@ -82,20 +69,20 @@ show_list() {
 
 idle=() latin=() names=()
 for run in $(seq "$runs"); do
-    start "$build/bin"
+    start_magazine "$build/bin" || exit 1
     sleep 3
     idle+=($(hwm))
-    stop
+    stop_magazine
 
     show_list 0
     latin+=("$peak")
-    stop
+    stop_magazine
 
     show_list 1
     names+=("$peak")
     faces=$(awk '{print $6}' "/proc/$pid/maps" | grep -E '\.(ttf|ttc|otf)$' | sort -u | xargs -n1 basename | tr '\n' ' ')
     [ -n "${QW_RSS_SHOT:-}" ] && import -window root "$QW_RSS_SHOT"
-    stop
+    stop_magazine
 done
 mi=$(median "${idle[@]}")
 ml=$(median "${latin[@]}")

@@ -3,6 +3,7 @@
 # work folder, removed at exit together with the program under test ($pid) and a second X
 # server a script may start ($rt_xvfb). SDL's dummy sound driver keeps the sound device out.
 #   own_xvfb NAME      (keeps $work when the script made it already)
+#   start_magazine [DIR], stop_magazine   (the program under test, from its first frame)
 
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -25,4 +26,24 @@ own_xvfb() {
     trap own_xvfb_cleanup EXIT
     export DISPLAY=$disp SDL_AUDIODRIVER=dummy
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# Starts the magazine in DIR (default: $build/bin) and waits for its first presented frame; sets
+# $pid. Without a frame it prints what the program said and fails.
+start_magazine() {
+    local trace=$work/trace.$RANDOM
+    (cd "${1:-$build/bin}" && QW_TRACE_STARTUP=1 exec ./quartzwell) >/dev/null 2>"$trace" &
+    pid=$!
+    for _ in $(seq 300); do
+        grep -q first-frame "$trace" && return 0
+        sleep 0.02
+    done
+    echo "$(basename "$0" .sh): the magazine presented no frame" >&2
+    cat "$trace" >&2
+    return 1
+}
+stop_magazine() {
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=
 }

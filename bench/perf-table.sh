@@ -34,29 +34,6 @@ own_xvfb perf
 # --- helpers -----------------------------------------------------------------------------
 now_ns() { date +%s%N; }
 
-# Starts the magazine and waits for its first presented frame; sets $pid, $trace and $t0 (the
-# wall clock in ns just before the exec, taken without starting another process). Any
-# arguments are a command to start it with (chrt).
-start_magazine() {
-    trace=$work/trace.$RANDOM
-    (cd "$build/bin" && echo "${EPOCHREALTIME/./}" >"$trace.t0" && QW_TRACE_STARTUP=1 exec "$@" ./quartzwell) 2>"$trace" &
-    pid=$!
-    for _ in $(seq 300); do
-        if grep -q first-frame "$trace"; then
-            t0=$(($(cat "$trace.t0") * 1000))
-            return 0
-        fi
-        sleep 0.02
-    done
-    echo "perf-table: the magazine presented no frame" >&2
-    cat "$trace" >&2
-    return 1
-}
-stop_magazine() {
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pid=
-}
 # CPU of the magazine over the next $1 seconds, percent of one core.
 cpu_over() {
     local a b t0 t1

@@ -20,22 +20,6 @@ source "$(dirname "$0")/own-xvfb.sh"
 own_xvfb sweep
 
 
-start_magazine() {
-    local trace=$work/trace.$RANDOM
-    (cd "$build/bin" && QW_TRACE_STARTUP=1 exec ./quartzwell) 2>"$trace" &
-    pid=$!
-    for _ in $(seq 300); do
-        grep -q first-frame "$trace" && return 0
-        sleep 0.02
-    done
-    echo "pointer_sweep: the magazine presented no frame" >&2
-    return 1
-}
-stop_magazine() {
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pid=
-}
 
 # Across the words ASCII, MUSIC, HIRES and INFO (columns 278-531, row 166) and back, 9 pixels
 # a move, 10 ms apart: about 10 s of moves.
