@@ -2,6 +2,10 @@
 #include "app/Program.h"
 
 #include "app/Form1.h"
+#include "audio/AudioEngine.h"
+#include "audio/ModuleChannel.h"
+#include "navigation/MusicLibrary.h"
+#include "player/TrackAhead.h"
 #include "skin/Form2.h"
 #include "skin/SkinPictures.h"
 #include "state/MagazineState.h"
@@ -15,6 +19,14 @@ namespace qw {
 namespace {
 std::optional<uint32_t> g_seed;
 std::mt19937 g_random;
+
+int32_t RandomTrackFrom(std::mt19937& random, int32_t count) {
+    if (count <= 0)
+        return 0;
+    std::uniform_int_distribution<int32_t> pick(0, count - 1);
+    return pick(random);
+}
+
 } // namespace
 
 void SetStartupSeed(std::optional<uint32_t> seed) {
@@ -27,10 +39,28 @@ PicturePrefetch& PicturesAhead() {
 }
 
 int32_t RandomTrack(int32_t count) {
-    if (count <= 0)
-        return 0;
-    std::uniform_int_distribution<int32_t> pick(0, count - 1);
-    return pick(g_random);
+    return RandomTrackFrom(g_random, count);
+}
+
+void OpenFirstTrackAhead() {
+    // Without a seed chosen before the run, the draw cannot be known yet.
+    if (!g_seed) {
+        audio::WarmUpModuleDecoder();
+        return;
+    }
+    std::vector<std::string> paths;
+    TDirectoryListBox categories, category;
+    TFileListBox files;
+    ListMusicLibrary(categories, category, files, [&](const std::string&, std::string path) {
+        paths.push_back(std::move(path));
+    });
+    if (paths.empty()) {
+        audio::WarmUpModuleDecoder();
+        return;
+    }
+    // The run's generator will start from the same seed, and start-up's draw is its first.
+    std::mt19937 random(*g_seed);
+    OpenTrackAhead(paths[size_t(RandomTrackFrom(random, int32_t(paths.size())))]);
 }
 
 int RunMagazine(Platform& platform) {
@@ -43,6 +73,8 @@ int RunMagazine(Platform& platform) {
         app.Title = "Quartzwell";
         try {
             app.CreateForm(Magazine.Form1);
+            // Start-up has played its first track, or never will.
+            audio::AudioEngine::Instance().DropAhead();
             app.CreateForm(Magazine.Form2);
             Raster icon = SkinRaster("icon.png");
             platform.SetIcon(icon.width, icon.height, icon.pixels.data());

@@ -25,4 +25,10 @@ PicturePrefetch& PicturesAhead();
 int32_t RandomTrack(int32_t count);
 void SetStartupSeed(std::optional<uint32_t> seed);
 
+// Opens start-up's first track ahead of start-up (OpenTrackAhead), on the calling thread: lists
+// the music section as the playlist scan will and makes start-up's draw from the seed the next
+// run will start from. Without a seed from SetStartupSeed, or without music, it only pays the
+// module player's one-time set-up. Program entry calls it on a helper thread.
+void OpenFirstTrackAhead();
+
 } // namespace qw

@@ -2,10 +2,11 @@
 // Program entry: the magazine on the real screen, reading its content beside the executable.
 #include "app/Form1.h"
 #include "app/Program.h"
-#include "audio/ModuleChannel.h"
+#include "assets/Assets.h"
 #include "backend/sdl/SdlPlatform.h"
 #include "system/ExeFolder.h"
 
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <malloc.h>
@@ -18,12 +19,15 @@ int main() {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     qw::SetProgramFolder(qw::ExeFolder());
     qw::SdlPlatform::PrepareEnvironment();
-    // Start-up's two long jobs that need no display, the INFO page's decode and the module
-    // player's first set-up, run on helper threads while SDL opens the display and the windows
-    // are built; start-up then takes their results in its own order, as if it had done the work
-    // itself.
+    qw::assets::PrepareDecoded("background.png");
+    // The run's seed is chosen now, so that the first track's draw can be known ahead.
+    qw::SetStartupSeed(uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    // Start-up's long jobs that need no display, the INFO page's decode and the first track's
+    // open (with the module player's one-time set-up), run on helper threads while SDL opens
+    // the display and the windows are built; start-up then takes their results in its own
+    // order, as if it had done the work itself.
     qw::PicturesAhead().Start(qw::InfoPagePath(), qw::PictureUse::Page);
-    auto warmUp = std::async(std::launch::async, qw::audio::WarmUpModuleDecoder);
+    auto trackAhead = std::async(std::launch::async, qw::OpenFirstTrackAhead);
     qw::SdlPlatform platform;
     if (!platform.Ready()) {
         std::fprintf(stderr, "Quartzwell: cannot open the display (is DISPLAY set?)\n");

@@ -4,6 +4,7 @@
 #include "audio/ByteSource.h"
 #include "audio/ModuleChannel.h"
 #include "audio/Mp3Channel.h"
+#include "system/FileStamp.h"
 #include "system/Platform.h"
 
 #include <algorithm>
@@ -174,6 +175,7 @@ bool AudioEngine::Reopen() {
 void AudioEngine::Free() {
     // Before the API lock: the watch's thread takes it.
     m_watch.Stop();
+    DropAhead();
     std::lock_guard api(m_apiMutex);
     m_lostOutputs.clear();
     {
@@ -296,7 +298,9 @@ DWORD AudioEngine::LoadModule(const SourceSpec& source, DWORD flags) {
     entry.kind = Kind::Module;
     entry.flags = flags;
     entry.reload = source;
-    entry.live = Open(Kind::Module, source, flags, &entry);
+    entry.live = TakeAhead(Kind::Module, source, flags, &entry);
+    if (!entry.live)
+        entry.live = Open(Kind::Module, source, flags, &entry);
     return Add(std::move(entry));
 }
 
@@ -306,8 +310,84 @@ DWORD AudioEngine::CreateStream(const SourceSpec& source) {
     Entry entry;
     entry.kind = Kind::Stream;
     entry.reload = source;
-    entry.live = Open(Kind::Stream, source, 0, &entry);
+    entry.live = TakeAhead(Kind::Stream, source, 0, &entry);
+    if (!entry.live)
+        entry.live = Open(Kind::Stream, source, 0, &entry);
     return Add(std::move(entry));
+}
+
+void AudioEngine::OpenAhead(bool module, const std::string& path, DWORD flags) {
+    const Kind kind = module ? Kind::Module : Kind::Stream;
+    if (!module)
+        flags = 0;
+    uint64_t id = 0;
+    {
+        std::lock_guard lock(m_aheadMutex);
+        id = ++m_aheadCount;
+        m_ahead.emplace();
+        m_ahead->id = id;
+        m_ahead->kind = kind;
+        m_ahead->flags = flags;
+        m_ahead->path = path;
+    }
+    std::optional<FileStamp> stamp = StampOf(path);
+    Entry opened;
+    try {
+        SourceSpec source;
+        source.path = path;
+        opened.live = Open(kind, source, flags, &opened);
+    } catch (...) {
+        // Not kept: the call that asks for the file opens it again and fails in its own way.
+    }
+    if (!stamp || StampOf(path) != stamp)
+        opened.live.reset();
+    {
+        std::lock_guard lock(m_aheadMutex);
+        if (m_ahead && m_ahead->id == id) {
+            m_ahead->stamp = stamp;
+            m_ahead->opened = std::move(opened);
+            m_ahead->done = true;
+        }
+    }
+    m_aheadDone.notify_all();
+    // A channel no call waits for any more ends here, off the API lock.
+}
+
+void AudioEngine::DropAhead() {
+    std::optional<Ahead> dropped;
+    std::lock_guard lock(m_aheadMutex);
+    dropped.swap(m_ahead);
+}
+
+std::unique_ptr<Channel> AudioEngine::TakeAhead(Kind kind, const SourceSpec& source, DWORD flags,
+                                                Entry* facts) {
+    std::optional<Ahead> ahead;
+    {
+        std::unique_lock lock(m_aheadMutex);
+        if (!m_ahead)
+            return nullptr;
+        const bool same = !source.inMemory && source.offsetBytes == 0 && source.lengthBytes == 0 &&
+                          m_ahead->kind == kind && m_ahead->flags == flags &&
+                          m_ahead->path == source.path;
+        // Waiting for the same file is never slower than opening it again.
+        if (same) {
+            const uint64_t id = m_ahead->id;
+            m_aheadDone.wait(lock, [&] { return !m_ahead || m_ahead->id != id || m_ahead->done; });
+            if (!m_ahead || m_ahead->id != id)
+                return nullptr;
+        }
+        ahead = std::move(m_ahead);
+        m_ahead.reset();
+        if (!same)
+            return nullptr; // dropped here; an open under way drops its own result
+    }
+    if (!ahead->done || !ahead->opened.live || StampOf(source.path) != ahead->stamp)
+        return nullptr;
+    ++m_aheadTaken;
+    facts->bytesPerSecond = ahead->opened.bytesPerSecond;
+    facts->module = std::move(ahead->opened.module);
+    facts->stream = std::move(ahead->opened.stream);
+    return std::move(ahead->opened.live);
 }
 
 AudioEngine::Entry* AudioEngine::Find(DWORD handle) {

@@ -13,9 +13,11 @@
 #include "audio/Id3v1.h"
 #include "audio/Mixer.h"
 #include "audio/SilentOutput.h"
+#include "system/FileStamp.h"
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +50,15 @@ public:
     DWORD LoadModule(const SourceSpec& source, DWORD flags);
     DWORD CreateStream(const SourceSpec& source);
 
+    // Opens a file ahead of the LoadModule (module true) or CreateStream that will ask for it,
+    // on the calling thread and outside the API lock. The next LoadModule or CreateStream takes
+    // the channel and its facts when it asks for the same file (by path, no offset or length),
+    // kind and flags and the file is unchanged since; any other drops it. A failed open is not
+    // kept: the call's own open then fails as it would have.
+    void OpenAhead(bool module, const std::string& path, DWORD flags);
+    // Drops what was opened ahead and not taken (an open under way drops its own result).
+    void DropAhead();
+
     // The facts fixed at load; nullptr for an unknown handle or the wrong kind of channel.
     struct ModuleInfo {
         std::string title;
@@ -74,6 +85,8 @@ public:
     // Returns once every channel given up so far has been destroyed (its memory given back).
     void DrainDisposalForTesting() { m_disposal.Drain(); }
     Mixer& MixerForTesting() { return m_mixer; }
+    // How many loads so far took a channel opened ahead.
+    uint64_t AheadTakenForTesting() const { return m_aheadTaken.load(); }
 
 private:
     enum class Kind { Module, Stream };
@@ -89,6 +102,10 @@ private:
 
     AudioEngine();
     std::unique_ptr<Channel> Open(Kind kind, const SourceSpec& source, DWORD flags, Entry* facts);
+    // The channel opened ahead for this call, its facts copied into `facts`; null when there is
+    // none for it. Waits for an open of the same file still under way.
+    std::unique_ptr<Channel> TakeAhead(Kind kind, const SourceSpec& source, DWORD flags,
+                                       Entry* facts);
     DWORD Add(Entry entry);
     Entry* Find(DWORD handle);
     void Attach(Channel* channel);
@@ -112,6 +129,22 @@ private:
     Mixer m_mixer;
     DecodeAhead m_decodeAhead;
     Disposal m_disposal; // declared after the decoding thread: it goes first
+
+    // The file opened ahead; after the decoding thread, which a large module's loading wakes.
+    struct Ahead {
+        uint64_t id = 0;
+        Kind kind = Kind::Module;
+        DWORD flags = 0;
+        std::string path;
+        bool done = false;
+        std::optional<FileStamp> stamp;
+        Entry opened; // opened.live is null when the open failed
+    };
+    std::mutex m_aheadMutex;
+    std::condition_variable m_aheadDone;
+    std::optional<Ahead> m_ahead;
+    uint64_t m_aheadCount = 0;
+    std::atomic<uint64_t> m_aheadTaken{0};
     SilentOutput m_silent;
     std::unique_ptr<AudioOutput> m_output; // the sound device, while one is open
     uint64_t m_outputGeneration = 0;       // counts devices started, so a late loss is told apart

@@ -1,34 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pictures/PicturePrefetch.h"
 
+#include "system/FileStamp.h"
+
 #include <algorithm>
-#include <sys/stat.h>
 #include <utility>
 
 namespace qw {
 namespace {
-
-// What tells the file read ahead from one that was replaced or rewritten since.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileStamp& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-std::optional<FileStamp> StampOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
-}
 
 struct Loaded {
     FileStamp stamp;

@@ -2,13 +2,34 @@
 // Starting one playlist entry: stop the current channel, open the file as an MP3 stream or a
 // module, note its length and start tick, and write the title line.
 #include "app/Form1.h"
+#include "audio/AudioEngine.h"
 #include "audio/Bass.h"
+#include "audio/ModuleChannel.h"
 #include "navigation/ListItems.h"
+#include "player/TrackAhead.h"
 #include "player/TrackFacts.h"
 #include "state/MagazineState.h"
 #include "system/Platform.h"
 
 namespace qw {
+
+namespace {
+
+constexpr DWORD kModuleFlags = BASS_MUSIC_RAMP | BASS_MUSIC_CALCLEN | BASS_MUSIC_NONINTER;
+
+// A name whose last three characters are "mp3" plays as a stream, every other as a module.
+bool PlaysAsStream(const std::string& path) {
+    return EndsWithCaseBlind(path, "mp3");
+}
+
+} // namespace
+
+void OpenTrackAhead(const std::string& path) {
+    const bool module = !PlaysAsStream(path);
+    audio::AudioEngine::Instance().OpenAhead(module, path, kModuleFlags);
+    if (!module)
+        audio::WarmUpModuleDecoder();
+}
 
 void TForm1::PlayTrack(int index) {
     MagazineState& m = Magazine;
@@ -24,8 +45,7 @@ void TForm1::PlayTrack(int index) {
     const std::string& category = m.MusicItems[size_t(m.CurrentTrack)].Category;
     // The title line shows control characters of the category and title as "?", as the file
     // list does: a line break would give it a second line, over the player buttons.
-    // A name whose last three characters are "mp3" plays as a stream, every other as a module.
-    if (EndsWithCaseBlind(path, "mp3")) {
+    if (PlaysAsStream(path)) {
         m.IsStream = true;
         m.StreamHandle = BASS_StreamCreateFile(false, path.c_str(), 0, 0, 0);
         BASS_ChannelPlay(m.StreamHandle, true);
@@ -37,9 +57,7 @@ void TForm1::PlayTrack(int index) {
         Label3->SetCaption(CaptionLine(category + " - " + title));
     } else {
         m.IsStream = false;
-        m.MusicHandle =
-            BASS_MusicLoad(false, path.c_str(), 0, 0,
-                           BASS_MUSIC_RAMP | BASS_MUSIC_CALCLEN | BASS_MUSIC_NONINTER, 0);
+        m.MusicHandle = BASS_MusicLoad(false, path.c_str(), 0, 0, kModuleFlags, 0);
         BASS_ChannelPlay(m.MusicHandle, true);
         QWORD lengthBytes = BASS_MusicGetLength(m.MusicHandle, true);
         m.TrackLengthMs =

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace qw {
@@ -54,25 +55,31 @@ std::string CollationLocaleId() {
 }
 
 // The collator for the current locale, remade when the locale changes; null only when ICU
-// cannot make one at all, and then names fall back to ASCII case folding.
-icu::Collator* CurrentCollator() {
+// cannot make one at all, and then names fall back to ASCII case folding. A collator is only
+// used through its const functions, which ICU lets several threads call at once; each caller
+// keeps the one it was given alive while it uses it.
+std::shared_ptr<const icu::Collator> CurrentCollator() {
+    static std::mutex mutex;
     static bool made = false;
     static std::string madeFor;
-    static std::unique_ptr<icu::Collator> collator;
+    static std::shared_ptr<const icu::Collator> collator;
     std::string localeId = CollationLocaleId();
+    std::lock_guard lock(mutex);
     if (made && localeId == madeFor)
-        return collator.get();
+        return collator;
     UErrorCode status = U_ZERO_ERROR;
-    collator.reset(icu::Collator::createInstance(icu::Locale(localeId.c_str()), status));
-    if (U_SUCCESS(status) && collator) {
+    std::unique_ptr<icu::Collator> fresh(
+        icu::Collator::createInstance(icu::Locale(localeId.c_str()), status));
+    if (U_SUCCESS(status) && fresh) {
         // Secondary strength: accents count, letter case does not.
-        collator->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
+        fresh->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
     }
     if (U_FAILURE(status))
-        collator.reset();
+        fresh.reset();
+    collator = std::move(fresh);
     made = true;
     madeFor = localeId;
-    return collator.get();
+    return collator;
 }
 
 icu::StringPiece Piece(std::string_view text) {
@@ -86,7 +93,7 @@ void AppendFallbackKey(std::string_view name, std::string& keys) {
 
 // Appends the sort key of name to keys, without ICU's terminating zero byte. Sort keys compare
 // bytewise exactly as the collator compares the names.
-void AppendSortKey(icu::Collator* collator, std::string_view name, std::string& keys) {
+void AppendSortKey(const icu::Collator* collator, std::string_view name, std::string& keys) {
     if (!collator) {
         AppendFallbackKey(name, keys);
         return;
@@ -113,7 +120,7 @@ void AppendSortKey(icu::Collator* collator, std::string_view name, std::string& 
 } // namespace
 
 int CompareNames(std::string_view a, std::string_view b) {
-    if (icu::Collator* collator = CurrentCollator()) {
+    if (std::shared_ptr<const icu::Collator> collator = CurrentCollator()) {
         UErrorCode status = U_ZERO_ERROR;
         UCollationResult result = collator->compareUTF8(Piece(a), Piece(b), status);
         if (U_SUCCESS(status))
@@ -134,7 +141,7 @@ void SortNames(std::vector<std::string>& names) {
         size_t keyLength;
         size_t name;
     };
-    icu::Collator* collator = CurrentCollator();
+    std::shared_ptr<const icu::Collator> collator = CurrentCollator();
     // All keys in one buffer: one allocation per list rather than one per name.
     std::string keys;
     keys.reserve(names.size() * 32);
@@ -142,7 +149,7 @@ void SortNames(std::vector<std::string>& names) {
     entries.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         const size_t start = keys.size();
-        AppendSortKey(collator, names[i], keys);
+        AppendSortKey(collator.get(), names[i], keys);
         entries.push_back({start, keys.size() - start, i});
     }
     const std::string_view allKeys(keys);

@@ -6,7 +6,7 @@
 // The locale is the one the process collates in: setlocale(LC_COLLATE) when the program has
 // chosen one, otherwise the first of LC_ALL, LC_COLLATE and LANG that is set, otherwise ICU's
 // default locale. "C" and "POSIX" mean the language-neutral order. The locale is looked up on
-// every call, so a change of it takes effect on the next call. One thread only.
+// every call, so a change of it takes effect on the next call. Any thread may call these.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -22,12 +22,19 @@ void PrepareFreshMemory(void* begin, size_t bytes) {
         madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
-std::vector<uint32_t> FreshPixels(size_t count, uint32_t fill) {
-    std::vector<uint32_t> pixels;
-    pixels.reserve(count);
-    PrepareFreshMemory(pixels.data(), count * sizeof(uint32_t));
-    pixels.assign(count, fill);
-    return pixels;
+void* MapFreshMemory(size_t bytes) {
+    if (bytes == 0)
+        return nullptr;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    PrepareFreshMemory(p, bytes);
+    return p;
+}
+
+void UnmapFreshMemory(void* begin, size_t bytes) noexcept {
+    if (begin != nullptr && bytes != 0)
+        munmap(begin, bytes);
 }
 
 } // namespace qw

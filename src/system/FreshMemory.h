@@ -6,6 +6,8 @@
 // pages where it allows them, brings that down to a few milliseconds.
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace qw {
@@ -15,7 +17,28 @@ namespace qw {
 // refuses either simply leaves the pages to be faulted in as they are touched.
 void PrepareFreshMemory(void* begin, size_t bytes);
 
-// `count` pixels of `fill` in memory prepared as above.
-std::vector<uint32_t> FreshPixels(size_t count, uint32_t fill);
+// Memory of its own for a buffer that is written whole before it is read: mapped apart from the
+// heap and prepared as above. Throws std::bad_alloc when the system has none.
+void* MapFreshMemory(size_t bytes);
+void UnmapFreshMemory(void* begin, size_t bytes) noexcept;
+
+// The allocator of such buffers. Elements made without a value are left as the system hands the
+// memory over (zero bytes): the buffer's first writer fills them, so nothing writes them twice.
+template <class T> class FreshAllocator {
+public:
+    using value_type = T;
+    FreshAllocator() = default;
+    template <class U> FreshAllocator(const FreshAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(MapFreshMemory(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { UnmapFreshMemory(p, n * sizeof(T)); }
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+    template <class U> bool operator==(const FreshAllocator<U>&) const noexcept { return true; }
+};
+
+// Pixels in fresh memory, zero until written.
+using FreshPixels = std::vector<uint32_t, FreshAllocator<uint32_t>>;
 
 } // namespace qw

@@ -31,6 +31,7 @@ TApplication::TApplication(Platform& platform)
           return nullptr;
       }) {
     Application = this;
+    m_compositor.SetScreenMemory([this] { return m_platform.ScreenMemory(); });
 }
 
 TApplication::~TApplication() {

@@ -58,6 +58,7 @@ void Compositor::NoteDirectWrite(const Rect& screenRect) {
 }
 
 void Compositor::Compose(const Rect& rect) {
+    Retarget();
     Rect r = rect.Intersect(kScreenRect);
     if (r.Empty())
         return;
@@ -86,6 +87,7 @@ void Compositor::Compose(const Rect& rect) {
 }
 
 void Compositor::ComposePending() {
+    Retarget();
     std::vector<Rect> dirty;
     dirty.swap(m_dirty);
     for (const Rect& r : dirty) {
@@ -123,7 +125,26 @@ void Compositor::Flush(Platform& platform) {
     Present(platform);
 }
 
+bool Compositor::Retarget() {
+    const LentScreen lent = m_lender ? m_lender() : LentScreen{};
+    ScreenPixels& pixels = m_screen.pixels;
+    if (lent.pixels ? pixels.Borrowed() && pixels.data() == lent.pixels &&
+                          m_lentGeneration == lent.generation
+                    : pixels.HasMemory() && !pixels.Borrowed())
+        return false;
+    if (lent.pixels) {
+        pixels.Borrow(lent.pixels);
+        m_lentGeneration = lent.generation;
+    } else {
+        pixels.Own();
+    }
+    PresentWhole();
+    return true;
+}
+
 void Compositor::Present(Platform& platform) {
+    if (Retarget())
+        ComposePending();
     if (m_changed.empty())
         return;
     platform.Present(m_screen, m_changed);

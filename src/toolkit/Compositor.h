@@ -32,8 +32,14 @@ public:
     // just shown has nothing on it yet).
     void PresentWhole();
 
-    Framebuffer& Screen() { return m_screen; }
-    const Framebuffer& Screen() const { return m_screen; }
+    // Where the screen image may live: `lender` returns memory lent by the platform
+    // (Platform::ScreenMemory), or none, and the image then lives in memory of its own.
+    void SetScreenMemory(std::function<LentScreen()> lender) { m_lender = std::move(lender); }
+
+    Framebuffer& Screen() {
+        Retarget();
+        return m_screen;
+    }
 
     // Counters for tests and benchmarks.
     uint64_t ComposedPixels() const { return m_composedPixels; }
@@ -46,9 +52,14 @@ public:
 
 private:
     static void AddRect(std::vector<Rect>& list, Rect r);
+    // Points the screen image at the memory lent now, or at its own. New memory holds nothing of
+    // the image: it is composed and presented whole again. True when the memory changed.
+    bool Retarget();
 
     std::function<std::vector<TForm*>()> m_forms;
-    Framebuffer m_screen;
+    std::function<LentScreen()> m_lender;
+    uint64_t m_lentGeneration = 0;
+    Framebuffer m_screen{kScreenWidth, kScreenHeight, ScreenPixels(ScreenPixels::NoMemory{})};
     std::vector<Rect> m_dirty;      // to recompose
     std::vector<Rect> m_changed;    // to present
     std::vector<uint32_t> m_before; // a small rectangle's pixels before it is recomposed

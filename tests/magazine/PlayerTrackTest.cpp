@@ -4,6 +4,7 @@
 #include "support/MagazineFixture.h"
 #include "support/ModuleFiles.h"
 
+#include "audio/AudioEngine.h"
 #include "audio/Bass.h"
 #include "player/TrackFacts.h"
 
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <set>
 
 using namespace qw;
 using namespace qw::testing;
@@ -157,6 +159,29 @@ TEST_F(PlayerTrackTest, FirstTrackIsHeardAndTitledAfterStartUp) {
     std::vector<int16_t> heard = hp.CapturedAudio();
     EXPECT_TRUE(
         std::any_of(heard.begin() + long(before), heard.end(), [](int16_t s) { return s != 0; }));
+}
+
+TEST_F(PlayerTrackTest, StartUpTakesTheFirstTrackOpenedAheadWhateverItDraws) {
+    WriteInfoPage();
+    dir.Write("MAG/MUSIC/chip/a.mod", MakeModule("A", 1000));
+    dir.Write("MAG/MUSIC/chip/b.mod", MakeModule("B", 1000));
+    dir.Write("MAG/MUSIC/Ember/c.mp3", ReadFixture("tone_44k_mono.mp3"));
+    dir.Write("MAG/MUSIC/zeta/d.xm.mod", MakeModule("D", 1000));
+    std::set<int> drawn;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        SetProgramFolder(dir.Path());
+        SetStartupSeed(seed);
+        const uint64_t before = audio::AudioEngine::Instance().AheadTakenForTesting();
+        OpenFirstTrackAhead();
+        Start(seed);
+        ASSERT_EQ(session.TopDialog(), nullptr);
+        EXPECT_EQ(audio::AudioEngine::Instance().AheadTakenForTesting() - before, 1u);
+        drawn.insert(State().CurrentTrack);
+        hp.Join(true);
+    }
+    // The draws went to streams and modules alike.
+    EXPECT_GE(drawn.size(), 3u);
 }
 
 TEST_F(PlayerTrackTest, Mp3TitleComesFromTheTagsTitleField) {

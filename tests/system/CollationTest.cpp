@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,6 +160,33 @@ TEST_F(CollationLocale, OrderFollowsTheUsersLocale) {
             EXPECT_LT(qw::CompareNames(c.expected[i - 1], c.expected[i]), 0)
                 << c.expected[i - 1] << " / " << c.expected[i];
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Collation, ThreadsSortAtOnceAsOneThreadSorts) {
+    Names names;
+    for (int i = 0; i < 400; ++i)
+        names.push_back((i % 3 ? "Élan " : "elan ") + std::to_string((i * 7919) % 1000));
+    Names alone = names;
+    qw::SortNames(alone);
+    std::vector<Names> sorted(4, names);
+    std::vector<std::thread> threads;
+    for (Names& list : sorted)
+        threads.emplace_back([&list] {
+            for (int round = 0; round < 20; ++round) {
+                Names copy = list;
+                qw::SortNames(copy);
+                if (round == 19)
+                    list = copy;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const Names& list : sorted)
+        EXPECT_EQ(list, alone);
 }
 
 } // namespace

@@ -220,6 +220,36 @@ TEST_F(PaintTest, DirectPixelWritesLastUntilTheAreaIsRecomposed) {
     EXPECT_EQ(At(300, 300), kGrey);
 }
 
+TEST(LentScreen, ComposedInPlaceAndWhollyAgainWhenTheMemoryIsMadeAnew) {
+    Session s;
+    s.hp.LendScreenMemory(true);
+    PaintForm* form = nullptr;
+    s.Run([&](TApplication& app) { app.CreateForm(form); });
+    auto lentAt = [&](int x, int y) { return s.hp.LentPixels()[size_t(y) * 1024 + size_t(x)]; };
+    // The form's ground, in the lent memory and on the screen, at both far corners.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{1023, 767}}) {
+        EXPECT_EQ(lentAt(x, y), kGrey);
+        EXPECT_EQ(s.hp.PixelAt(x, y), kGrey);
+    }
+    // Made anew (same address, nothing in it): everything is composed and shown again.
+    s.hp.RunOnProgram([&] { s.hp.RenewLentScreen(); });
+    EXPECT_EQ(lentAt(0, 0), kGrey);
+    EXPECT_EQ(lentAt(1023, 767), kGrey);
+    // No memory lent any more: the image moves to memory of its own, whole.
+    s.hp.RunOnProgram([&] {
+        s.hp.LendScreenMemory(false);
+        s.hp.RenewLentScreen();
+        form->image->Picture().SetRaster(TwoTone(40, 30), PictureFormat::Bitmap);
+    });
+    EXPECT_EQ(lentAt(0, 0), 0u);
+    uint32_t ownCorner = 0;
+    s.hp.RunOnProgram([&] { ownCorner = Application->GetCompositor().Screen().At(1023, 0); });
+    EXPECT_EQ(ownCorner, kGrey);
+    EXPECT_EQ(s.hp.PixelAt(0, 0), kGrey);
+    EXPECT_EQ(s.hp.PixelAt(101, 110), kMagenta);
+    EXPECT_EQ(s.hp.PixelAt(1023, 767), kGrey);
+}
+
 TEST_F(PaintTest, BitBltCopiesCellsAndLeavesOutOfRangeSourceAlone) {
     Raster strip(32, 16, 0xFF00FF00u);
     for (int y = 0; y < 16; ++y)

@@ -415,6 +415,29 @@ void HeadlessPlatform::Present(const Framebuffer& screen, std::span<const Rect> 
     ++m_presents;
 }
 
+LentScreen HeadlessPlatform::ScreenMemory() {
+    std::lock_guard lock(m_mutex);
+    if (!m_lend)
+        return {};
+    return {m_lent.data(), m_lentGeneration};
+}
+
+void HeadlessPlatform::LendScreenMemory(bool lend) {
+    std::lock_guard lock(m_mutex);
+    m_lend = lend;
+}
+
+void HeadlessPlatform::RenewLentScreen() {
+    std::lock_guard lock(m_mutex);
+    std::fill(m_lent.begin(), m_lent.end(), 0u);
+    ++m_lentGeneration;
+}
+
+std::vector<uint32_t> HeadlessPlatform::LentPixels() {
+    std::lock_guard lock(m_mutex);
+    return m_lent;
+}
+
 DisplayMode HeadlessPlatform::CurrentDisplayMode() {
     std::lock_guard lock(m_mutex);
     return m_mode;

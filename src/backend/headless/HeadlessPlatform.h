@@ -86,6 +86,13 @@ public:
     Point CursorPos() override;
     bool WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineTick) override;
     void Present(const Framebuffer& screen, std::span<const Rect> rects) override;
+    LentScreen ScreenMemory() override;
+    // Lends screen memory (ScreenMemory) as a window surface does; off at first.
+    void LendScreenMemory(bool lend);
+    // Makes the lent memory anew at the same address, zeroed, as a window surface made again.
+    void RenewLentScreen();
+    // A copy of the lent memory.
+    std::vector<uint32_t> LentPixels();
     uint32_t PresentIntervalMs() override;
     DisplayMode CurrentDisplayMode() override;
     void ChangeDisplayMode(const DisplayMode& mode) override;
@@ -116,6 +123,9 @@ private:
     Point m_cursor;
     unsigned m_buttons = 0;
     Framebuffer m_screen;
+    bool m_lend = false;
+    std::vector<uint32_t> m_lent = std::vector<uint32_t>(ScreenPixels::kCount);
+    uint64_t m_lentGeneration = 1;
     uint64_t m_presents = 0;
     uint32_t m_refreshMs = 0;
     DisplayMode m_mode;

@@ -24,6 +24,8 @@ void SdlPlatform::ChangeDisplayMode(const DisplayMode& mode) {
         int64_t& total;
         ~Account() { total += RealtimeNs() - started; }
     } account{started, m_modeSwitchNs};
+    // The window's size changes with the mode, and SDL makes its surface anew.
+    NewScreenGeneration();
     if (mode == m_desktop && m_asked) {
         RestoreDesktop();
         m_asked.reset();

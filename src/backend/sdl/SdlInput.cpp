@@ -101,11 +101,20 @@ bool SdlPlatform::Translate(const SDL_Event& e, InputEvent& out) {
         return true;
     }
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESIZED)
+            NewScreenGeneration(); // SDL makes the window surface anew
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESIZED) {
             UpdateLayout();
             PresentAll();
+        }
+        if (m_lentLost) {
+            // The screen image was in the old surface: the toolkit composes it again.
+            m_lentLost = false;
+            out = InputEvent(InputEvent::Type::Wake);
+            return true;
         }
         return false;
     default:

@@ -75,6 +75,7 @@ Point SdlPlatform::CursorPos() {
 void SdlPlatform::EnsureWindow() {
     if (m_window || !m_ready)
         return;
+    NewScreenGeneration();
     m_window =
         SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          kScreenWidth, kScreenHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
@@ -85,6 +86,7 @@ void SdlPlatform::ShowScreen(bool shown) {
     EnsureWindow();
     if (!m_window)
         return;
+    NewScreenGeneration();
     if (shown) {
         // Shown before any mode was asked for (a start-up message): the screen covers the
         // desktop, black around the picture, as where the display cannot switch.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The real machine through SDL2: one borderless full-screen window painted from the screen
-// image through its window surface (only changed rectangles are sent), real input, the real
+// image through its window surface (only changed rectangles are sent; the image is composed in
+// the surface itself where its layout allows), real input, the real
 // clock, display mode switching with restoration, and the sound device. One file a concern:
 // SdlPlatform.cpp (start, end, the window), SdlInput.cpp, SdlKeys.cpp, SdlVideo.cpp,
 // SdlDisplayModes.cpp, SdlAudio.cpp and SdlFatalSignals.cpp.
@@ -9,6 +10,7 @@
 
 #include <memory>
 
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 
@@ -28,6 +30,7 @@ public:
     Point CursorPos() override;
     bool WaitEvent(InputEvent& event, std::optional<uint32_t> deadlineTick) override;
     void Present(const Framebuffer& screen, std::span<const Rect> rects) override;
+    LentScreen ScreenMemory() override;
     uint32_t PresentIntervalMs() override;
     DisplayMode CurrentDisplayMode() override;
     void ChangeDisplayMode(const DisplayMode& mode) override;
@@ -68,6 +71,15 @@ private:
     int m_surfaceW = 0;
     int m_surfaceH = 0;
     void* m_preparedPixels = nullptr; // the window surface whose memory was asked for at once
+    // The window surface lent as screen memory, and its generation. Anything that may make
+    // the surface anew (a new window, a mode or size change, a window event) starts a new
+    // generation, since SDL may give the new surface the old one's address.
+    SDL_Surface* m_lentSurface = nullptr;
+    uint32_t* m_lentPixels = nullptr;
+    uint64_t m_screenGeneration = 1;
+    uint64_t m_lentGeneration = 0;
+    bool m_lentLost = false; // a present found the lent surface gone; the toolkit must recompose
+    void NewScreenGeneration() { ++m_screenGeneration; }
     std::string m_title = "Quartzwell";
 };
 

@@ -35,14 +35,52 @@ void SdlPlatform::UpdateLayout() {
     m_dest = Rect::FromSize(int((w - dw) / 2), int((h - dh) / 2), int(dw), int(dh));
 }
 
+LentScreen SdlPlatform::ScreenMemory() {
+    if (!m_window)
+        return {};
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    // Lent only where the screen image's layout is the surface's: 1024x768, 32-bit XRGB rows
+    // of exactly 1024 pixels.
+    if (!surface || surface->w != kScreenWidth || surface->h != kScreenHeight ||
+        surface->pitch != kScreenWidth * 4 ||
+        (surface->format->format != SDL_PIXELFORMAT_RGB888 &&
+         surface->format->format != SDL_PIXELFORMAT_ARGB8888))
+        return {};
+    if (surface != m_lentSurface || surface->pixels != m_lentPixels) {
+        NewScreenGeneration();
+        m_lentSurface = surface;
+        m_lentPixels = static_cast<uint32_t*>(surface->pixels);
+    }
+    if (surface->pixels != m_preparedPixels) {
+        // A new surface is fresh memory, and the whole screen is about to be written into it.
+        m_preparedPixels = surface->pixels;
+        PrepareFreshMemory(surface->pixels, size_t(surface->pitch) * size_t(surface->h));
+    }
+    m_lentGeneration = m_screenGeneration;
+    return {m_lentPixels, m_screenGeneration};
+}
+
 void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects) {
     m_lastScreen = &screen;
     EnsureWindow();
     if (!m_window)
         return;
+    // Composed in the surface lent: as long as that surface is still the window's, the pixels
+    // are in place already.
+    const bool lent = m_lentPixels != nullptr && screen.pixels.data() == m_lentPixels;
+    const bool current = lent && m_lentGeneration == m_screenGeneration;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface)
         return;
+    if (lent && (!current || surface != m_lentSurface || surface->pixels != m_lentPixels)) {
+        // The image was composed in a surface that is (or may be) gone: nothing of it can be
+        // shown. The toolkit composes the whole screen again in the memory lent next.
+        NewScreenGeneration();
+        m_lentSurface = nullptr;
+        m_lentPixels = nullptr;
+        m_lentLost = true;
+        return;
+    }
     if (m_surfaceW != surface->w || m_surfaceH != surface->h) {
         m_surfaceW = surface->w;
         m_surfaceH = surface->h;
@@ -68,7 +106,7 @@ void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects
         if (r.Empty())
             continue;
         if (direct) {
-            for (int y = r.top; y < r.bottom; ++y)
+            for (int y = r.top; y < r.bottom && !lent; ++y)
                 std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch +
                                 size_t(r.left) * 4,
                             &screen.pixels[size_t(y) * screen.width + r.left],

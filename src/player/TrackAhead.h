@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// A track opened before PlayTrack asks for it.
+#include <string>
+
+namespace qw {
+
+// Opens the file at `path` the way PlayTrack opens it (an MP3 stream, or a module with the
+// player's flags), on the calling thread; the PlayTrack that starts that file next takes what
+// was opened when the file is unchanged. The module player's one-time set-up is paid here too,
+// also when the file is an MP3.
+void OpenTrackAhead(const std::string& path);
+
+} // namespace qw
