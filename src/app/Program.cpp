@@ -13,6 +13,9 @@
 
 #include <chrono>
 #include <random>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace qw {
 
@@ -43,9 +46,15 @@ int32_t RandomTrack(int32_t count) {
 }
 
 void OpenFirstTrackAhead() {
+    // The module player's one-time set-up, when start-up does not need it: only with time the
+    // machine has to spare, so that it does not slow the first frame down.
+    auto warmUpWhenIdle = [] {
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+        audio::WarmUpModuleDecoder();
+    };
     // Without a seed chosen before the run, the draw cannot be known yet.
     if (!g_seed) {
-        audio::WarmUpModuleDecoder();
+        warmUpWhenIdle();
         return;
     }
     std::vector<std::string> paths;
@@ -55,12 +64,13 @@ void OpenFirstTrackAhead() {
         paths.push_back(std::move(path));
     });
     if (paths.empty()) {
-        audio::WarmUpModuleDecoder();
+        warmUpWhenIdle();
         return;
     }
     // The run's generator will start from the same seed, and start-up's draw is its first.
     std::mt19937 random(*g_seed);
-    OpenTrackAhead(paths[size_t(RandomTrackFrom(random, int32_t(paths.size())))]);
+    if (!OpenTrackAhead(paths[size_t(RandomTrackFrom(random, int32_t(paths.size())))]))
+        warmUpWhenIdle();
 }
 
 int RunMagazine(Platform& platform) {

@@ -27,8 +27,10 @@ void SetStartupSeed(std::optional<uint32_t> seed);
 
 // Opens start-up's first track ahead of start-up (OpenTrackAhead), on the calling thread: lists
 // the music section as the playlist scan will and makes start-up's draw from the seed the next
-// run will start from. Without a seed from SetStartupSeed, or without music, it only pays the
-// module player's one-time set-up. Program entry calls it on a helper thread.
+// run will start from. The module player's one-time set-up is paid too: with the module, or,
+// when start-up draws an MP3 or nothing can be drawn (no seed from SetStartupSeed, no music),
+// afterwards at the lowest priority (the calling thread keeps it). Program entry calls it on a
+// helper thread of its own.
 void OpenFirstTrackAhead();
 
 } // namespace qw

@@ -4,7 +4,6 @@
 #include "app/Form1.h"
 #include "audio/AudioEngine.h"
 #include "audio/Bass.h"
-#include "audio/ModuleChannel.h"
 #include "navigation/ListItems.h"
 #include "player/TrackAhead.h"
 #include "player/TrackFacts.h"
@@ -24,11 +23,10 @@ bool PlaysAsStream(const std::string& path) {
 
 } // namespace
 
-void OpenTrackAhead(const std::string& path) {
+bool OpenTrackAhead(const std::string& path) {
     const bool module = !PlaysAsStream(path);
     audio::AudioEngine::Instance().OpenAhead(module, path, kModuleFlags);
-    if (!module)
-        audio::WarmUpModuleDecoder();
+    return module;
 }
 
 void TForm1::PlayTrack(int index) {

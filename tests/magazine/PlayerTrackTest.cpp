@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace qw;
 using namespace qw::testing;
@@ -173,7 +174,8 @@ TEST_F(PlayerTrackTest, StartUpTakesTheFirstTrackOpenedAheadWhateverItDraws) {
         SetProgramFolder(dir.Path());
         SetStartupSeed(seed);
         const uint64_t before = audio::AudioEngine::Instance().AheadTakenForTesting();
-        OpenFirstTrackAhead();
+        // On a thread of its own, as program entry runs it (it may lower its thread's priority).
+        std::thread(OpenFirstTrackAhead).join();
         Start(seed);
         ASSERT_EQ(session.TopDialog(), nullptr);
         EXPECT_EQ(audio::AudioEngine::Instance().AheadTakenForTesting() - before, 1u);
