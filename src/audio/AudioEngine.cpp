@@ -324,7 +324,7 @@ void AudioEngine::OpenAhead(bool module, const std::string& path, DWORD flags) {
     {
         std::lock_guard lock(m_aheadMutex);
         id = ++m_aheadCount;
-        m_ahead.emplace();
+        m_ahead = std::make_unique<Ahead>();
         m_ahead->id = id;
         m_ahead->kind = kind;
         m_ahead->flags = flags;
@@ -354,14 +354,14 @@ void AudioEngine::OpenAhead(bool module, const std::string& path, DWORD flags) {
 }
 
 void AudioEngine::DropAhead() {
-    std::optional<Ahead> dropped;
+    std::unique_ptr<Ahead> dropped;
     std::lock_guard lock(m_aheadMutex);
     dropped.swap(m_ahead);
 }
 
 std::unique_ptr<Channel> AudioEngine::TakeAhead(Kind kind, const SourceSpec& source, DWORD flags,
                                                 Entry* facts) {
-    std::optional<Ahead> ahead;
+    std::unique_ptr<Ahead> ahead;
     {
         std::unique_lock lock(m_aheadMutex);
         if (!m_ahead)

@@ -142,7 +142,7 @@ private:
     };
     std::mutex m_aheadMutex;
     std::condition_variable m_aheadDone;
-    std::optional<Ahead> m_ahead;
+    std::unique_ptr<Ahead> m_ahead;
     uint64_t m_aheadCount = 0;
     std::atomic<uint64_t> m_aheadTaken{0};
     SilentOutput m_silent;
