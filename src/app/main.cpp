@@ -2,7 +2,6 @@
 // Program entry: the magazine on the real screen, reading its content beside the executable.
 #include "app/Form1.h"
 #include "app/Program.h"
-#include "assets/Assets.h"
 #include "backend/sdl/SdlPlatform.h"
 #include "system/ExeFolder.h"
 
@@ -19,7 +18,6 @@ int main() {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     qw::SetProgramFolder(qw::ExeFolder());
     qw::SdlPlatform::PrepareEnvironment();
-    qw::assets::PrepareDecoded("background.png");
     // The run's seed is chosen now, so that the first track's draw can be known ahead.
     qw::SetStartupSeed(uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
     // Start-up's long jobs that need no display, the INFO page's decode and the first track's

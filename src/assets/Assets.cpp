@@ -12,12 +12,6 @@ namespace qw::assets {
 
 namespace {
 
-#ifdef MADV_POPULATE_READ
-constexpr int kPopulateRead = MADV_POPULATE_READ;
-#else
-constexpr int kPopulateRead = 22; // Linux 5.14 and later; older kernels refuse it
-#endif
-
 const Entry* Find(std::string_view name) {
     for (const Entry* e = Entries(); e->name; ++e)
         if (name == e->name)
@@ -49,16 +43,6 @@ DecodedPixels GetDecoded(std::string_view name) {
             int(header[2]),
             (header[3] & kDecodedHasAlpha) != 0,
             {reinterpret_cast<const uint32_t*>(e->rawBegin + sizeof header), count}};
-}
-
-void PrepareDecoded(std::string_view name) {
-    const DecodedPixels decoded = GetDecoded(name);
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(decoded.pixels.data()) & ~(page - 1);
-    const uintptr_t end =
-        reinterpret_cast<uintptr_t>(decoded.pixels.data()) + decoded.pixels.size_bytes();
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateRead);
 }
 
 void ReleaseDecoded(const DecodedPixels& decoded) {

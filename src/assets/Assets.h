@@ -23,11 +23,6 @@ struct DecodedPixels {
 // from the same file that Get returns.
 DecodedPixels GetDecoded(std::string_view name);
 
-// Maps the pages of the decoded form of `name` into the process in one go, so that their first
-// reader does not take a fault for every few pages. Any thread may call it; a system that
-// refuses leaves the pages to be faulted in when read.
-void PrepareDecoded(std::string_view name);
-
 // Lets the system take back the memory of `decoded`'s pixels once they have been copied: they
 // are program data, read again from the executable if they are used again.
 void ReleaseDecoded(const DecodedPixels& decoded);

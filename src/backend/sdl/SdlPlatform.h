@@ -47,6 +47,8 @@ private:
     // Makes the window cover the whole desktop, the 1024x768 screen scaled to fit inside it.
     void CoverDesktop();
     void UpdateLayout();
+    // Asks for a new window surface's memory at once (PrepareFreshMemory), once per surface.
+    void PrepareSurface(SDL_Surface* surface);
     void PresentAll();
     bool Translate(const SDL_Event& e, InputEvent& out);
     // A key event's type, virtual key and repeat mark.

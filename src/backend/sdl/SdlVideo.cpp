@@ -35,6 +35,14 @@ void SdlPlatform::UpdateLayout() {
     m_dest = Rect::FromSize(int((w - dw) / 2), int((h - dh) / 2), int(dw), int(dh));
 }
 
+void SdlPlatform::PrepareSurface(SDL_Surface* surface) {
+    // A new surface is fresh memory, and the whole of it is about to be written.
+    if (surface->pixels == m_preparedPixels)
+        return;
+    m_preparedPixels = surface->pixels;
+    PrepareFreshMemory(surface->pixels, size_t(surface->pitch) * size_t(surface->h));
+}
+
 LentScreen SdlPlatform::ScreenMemory() {
     if (!m_window)
         return {};
@@ -51,11 +59,7 @@ LentScreen SdlPlatform::ScreenMemory() {
         m_lentSurface = surface;
         m_lentPixels = static_cast<uint32_t*>(surface->pixels);
     }
-    if (surface->pixels != m_preparedPixels) {
-        // A new surface is fresh memory, and the whole screen is about to be written into it.
-        m_preparedPixels = surface->pixels;
-        PrepareFreshMemory(surface->pixels, size_t(surface->pitch) * size_t(surface->h));
-    }
+    PrepareSurface(surface);
     m_lentGeneration = m_screenGeneration;
     return {m_lentPixels, m_screenGeneration};
 }
@@ -94,11 +98,7 @@ void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects
             return;
         }
     }
-    if (surface->pixels != m_preparedPixels) {
-        // A new surface is fresh memory, the first present writes all of it.
-        m_preparedPixels = surface->pixels;
-        PrepareFreshMemory(surface->pixels, size_t(surface->pitch) * size_t(surface->h));
-    }
+    PrepareSurface(surface);
     bool direct = surface->format->BytesPerPixel == 4 && !m_letterbox;
     std::vector<SDL_Rect> out;
     SDL_LockSurface(surface);
