@@ -51,6 +51,7 @@ seeds_for() { # seeds_for <target> <folder>
     picture_ico) gather "$out" "*.ico *.cur" "${pictures[@]}" ;;
     picture_wmf) gather "$out" "*.wmf" "${pictures[@]}" ;;
     picture_emf) gather "$out" "*.emf" "${pictures[@]}" ;;
+    png_image_data) ;; # seeds of its own only
     picture_file) gather "$out" "*.png *.jpg *.jpeg *.bmp *.ico *.wmf *.emf" "${pictures[@]}" ;;
     audio_mp3 | id3v1_title) gather "$out" "*.mp3" "${music[@]}" ;;
     audio_module) gather "$out" "*" "$corpus/music/modules" tests/audio/fixtures/regressions build/bin/MAG/MUSIC ;;

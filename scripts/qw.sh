@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libopenmpt-dev libmpg123-dev libpng-dev libjpeg62-turbo-dev libicu-dev
+  libsdl2-dev libopenmpt-dev libmpg123-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libicu-dev
   libfreetype-dev libuemf-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-core fonts-noto-cjk

@@ -3,6 +3,7 @@
 
 #include "pictures/CodedRaster.h"
 #include "pictures/PictureLimits.h"
+#include "pictures/PngWholeImage.h"
 #include "pictures/RasterStorage.h"
 #include "system/Exception.h"
 
@@ -32,7 +33,37 @@ struct PngInput {
     std::vector<uint8_t> buffer; // from the file: bytes read and not yet taken are [position, end)
     size_t end = 0;
     char message[256] = {};
+    // The last 8 bytes libpng asked for in one read: after its header is read, the header of
+    // the first IDAT chunk.
+    uint8_t lastEight[8] = {};
 };
+
+// Reads up to `count` bytes, fewer only at the end of the input or on a read error.
+size_t ReadRaw(PngInput& input, uint8_t* out, size_t count) {
+    if (input.fd < 0) {
+        size_t take = std::min(count, input.data.size() - input.position);
+        std::memcpy(out, input.data.data() + input.position, take);
+        input.position += take;
+        return take;
+    }
+    size_t done = 0;
+    while (done < count) {
+        if (input.position == input.end) {
+            ssize_t got = ::read(input.fd, input.buffer.data(), input.buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            input.position = 0;
+            input.end = size_t(got);
+        }
+        size_t take = std::min(count - done, input.end - input.position);
+        std::memcpy(out + done, input.buffer.data() + input.position, take);
+        input.position += take;
+        done += take;
+    }
+    return done;
+}
 
 // Refills the buffer from the file; false at its end.
 bool Refill(png_structp png, PngInput& input) {
@@ -50,13 +81,19 @@ bool Refill(png_structp png, PngInput& input) {
 
 void ReadBytes(png_structp png, png_bytep out, size_t count) {
     auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (count == sizeof input->lastEight)
+        std::fill(std::begin(input->lastEight), std::end(input->lastEight), 0);
     if (input->fd < 0) {
         if (count > input->data.size() - input->position)
             png_error(png, "truncated data");
         std::memcpy(out, input->data.data() + input->position, count);
         input->position += count;
+        if (count == sizeof input->lastEight)
+            std::memcpy(input->lastEight, out, count);
         return;
     }
+    const png_bytep start = out;
+    const size_t asked = count;
     while (count > 0) {
         if (input->position == input->end && !Refill(png, *input))
             png_error(png, "truncated data");
@@ -66,6 +103,8 @@ void ReadBytes(png_structp png, png_bytep out, size_t count) {
         out += take;
         count -= take;
     }
+    if (asked == sizeof input->lastEight)
+        std::memcpy(input->lastEight, start, asked);
 }
 
 void OnError(png_structp png, png_const_charp message) {
@@ -139,7 +178,7 @@ private:
 
 class PngReader {
 public:
-    explicit PngReader(std::span<const uint8_t> data) {
+    PngReader(std::span<const uint8_t> data, PngInflate inflate) : m_inflate(inflate) {
         m_input.data = data;
         Create();
     }
@@ -150,6 +189,11 @@ public:
         m_input.buffer.resize(size_t(64) << 10);
         std::copy(alreadyRead.begin(), alreadyRead.end(), m_input.buffer.begin());
         m_input.end = alreadyRead.size();
+        // Where the file can be read again from its start, its image data may be read whole.
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        m_fileStart = at >= off_t(alreadyRead.size()) ? at - off_t(alreadyRead.size()) : -1;
+        if (m_fileStart < 0)
+            m_inflate = PngInflate::RowByRow;
     }
     ~PngReader() { png_destroy_read_struct(&m_png, &m_info, nullptr); }
     PngReader(const PngReader&) = delete;
@@ -211,9 +255,23 @@ public:
 
     // Decodes the rows of a non-interlaced image, top to bottom, into the sink. Rows stored as
     // 8-bit RGB or RGBA are read as they are and swizzled here, unless equal to the row before
-    // (blank lines of a page); libpng writes the others.
+    // (blank lines of a page): inflated whole where the data allows, else through libpng.
+    // libpng writes the other rows.
     bool ReadRows(int width, int height, RowSink& sink) {
         const size_t storedBytes = size_t(width) * size_t(m_storedChannels);
+        if (m_storedChannels && m_inflate == PngInflate::WholeWhereSound) {
+            std::optional<PngWholeImage> whole = PngWholeImage::Read(
+                m_input.lastEight,
+                [this](uint8_t* out, size_t count) { return ReadRaw(m_input, out, count); },
+                storedBytes, uint32_t(height), size_t(m_storedChannels));
+            if (whole) {
+                WriteRows(*whole, width, height, sink);
+                return true;
+            }
+            // The bytes it read are gone from libpng's view: from the start again, row by row.
+            if (!Restart())
+                return false;
+        }
         if (m_storedChannels) {
             m_row.resize(storedBytes + 1);
             m_rowBefore.resize(storedBytes + 1);
@@ -244,6 +302,42 @@ public:
     const char* Message() const { return m_input.message; }
 
 private:
+    void WriteRows(PngWholeImage& whole, int width, int height, RowSink& sink) {
+        const size_t storedBytes = size_t(width) * size_t(m_storedChannels);
+        const uint8_t* before = nullptr;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = whole.Row(uint32_t(y));
+            if (before && std::memcmp(row, before, storedBytes) == 0) {
+                sink.RepeatRow();
+            } else {
+                if (m_storedChannels == 3)
+                    SwizzleRgb(row, sink.NewRow(), width);
+                else
+                    SwizzleRgba(row, sink.NewRow(), width);
+                sink.EndRow();
+            }
+            before = row;
+        }
+    }
+
+    // A new libpng reader from the input's first byte, its header read again.
+    bool Restart() {
+        png_destroy_read_struct(&m_png, &m_info, nullptr);
+        m_input.position = 0;
+        if (m_input.fd >= 0) {
+            m_input.end = 0;
+            if (::lseek(m_input.fd, m_fileStart, SEEK_SET) != m_fileStart) {
+                std::snprintf(m_input.message, sizeof m_input.message, "read error");
+                return false;
+            }
+        }
+        m_inflate = PngInflate::RowByRow;
+        Create();
+        png_uint_32 width = 0, height = 0;
+        bool mayHaveAlpha = false;
+        return ReadHeader(width, height, mayHaveAlpha);
+    }
+
     // Each pixel's bytes are loaded as one word and turned around: R,G,B,x becomes
     // 0xFFRRGGBB, R,G,B,A becomes 0xAARRGGBB. A row of RGB reads one byte past its end, which
     // m_row has room for.
@@ -272,6 +366,8 @@ private:
         }
     }
 
+    PngInflate m_inflate = PngInflate::WholeWhereSound;
+    off_t m_fileStart = -1;   // where the file's first byte is, when it is read from a file
     int m_storedChannels = 0; // 3 or 4 when rows are read as stored and swizzled here
     std::vector<uint8_t> m_row, m_rowBefore; // as stored
     PngInput m_input;
@@ -343,17 +439,17 @@ CodedRaster ReadCoded(PngReader& reader, const PngHeader& header, size_t maxByte
 
 } // namespace
 
-Raster DecodePng(std::span<const uint8_t> data) {
+Raster DecodePng(std::span<const uint8_t> data, PngInflate inflate) {
     if (!LooksLikePng(data))
         throw Exception("PNG image is not valid: bad signature");
-    PngReader reader(data);
+    PngReader reader(data, inflate);
     return ReadFlat(reader, ReadHeader(reader));
 }
 
-CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes) {
+CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes, PngInflate inflate) {
     if (!LooksLikePng(data))
         throw Exception("PNG image is not valid: bad signature");
-    PngReader reader(data);
+    PngReader reader(data, inflate);
     return ReadCoded(reader, ReadHeader(reader), maxBytes);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// PNG pictures through libpng: every colour type and bit depth, interlaced or not.
+// PNG pictures through libpng, every colour type and bit depth, interlaced or not; the image
+// data of the common 8-bit RGB and RGBA images inflated whole with libdeflate.
 #include "pictures/CodedRaster.h"
 #include "pictures/PictureLimits.h"
 #include "pictures/Raster.h"
@@ -10,18 +11,24 @@
 
 namespace qw {
 
+// How rows stored as 8-bit RGB or RGBA are inflated: the whole image data at once with
+// libdeflate where it is sound and not too large (the rest row by row through libpng), or all
+// row by row through libpng. Both give the same pixels and the same failures.
+enum class PngInflate { WholeWhereSound, RowByRow };
+
 // True when the data starts with the PNG signature.
 bool LooksLikePng(std::span<const uint8_t> data);
 
 // Decodes a whole PNG file held in memory into 8-bit 0xAARRGGBB: 16-bit samples are scaled to
 // 8 bits, palettes and grey are expanded, tRNS becomes alpha, gamma is not applied. Throws
 // qw::Exception "PNG image is not valid: <what>" or "Picture is too large (WxH)".
-Raster DecodePng(std::span<const uint8_t> data);
+Raster DecodePng(std::span<const uint8_t> data, PngInflate inflate = PngInflate::WholeWhereSound);
 
 // The same pixels as a page: coded rows of any height, refused with "Picture is too large
 // (WxH)" when they would take more than maxBytes (or the width is over 16384). An interlaced
 // image is decoded flat first, so it keeps the limits of a flat picture.
-CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes = kMaxPictureBytes);
+CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes = kMaxPictureBytes,
+                          PngInflate inflate = PngInflate::WholeWhereSound);
 // As DecodePngPage, reading the file `fd` from its current offset as the rows are decoded, so
 // that the file is never held whole. The caller keeps and closes `fd`.
 CodedRaster ReadPngPage(int fd, size_t maxBytes = kMaxPictureBytes);
