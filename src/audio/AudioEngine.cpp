@@ -227,12 +227,13 @@ void AudioEngine::FillDecodeAheadForTesting() {
 }
 
 std::unique_ptr<Channel> AudioEngine::Open(Kind kind, const SourceSpec& source, DWORD flags,
-                                           Entry* facts) {
+                                           Entry* facts, Settle settle) {
     std::shared_ptr<const ByteSource> bytes = OpenSource(source);
     if (kind == Kind::Module) {
         ModuleOptions options;
         options.volumeRamping = (flags & BASS_MUSIC_RAMP) != 0;
         options.interpolate = (flags & BASS_MUSIC_NONINTER) == 0;
+        options.settleInBackground = settle == Settle::InBackground;
         // A large module's samples load on a thread of its own; decoding waits for them.
         auto channel = std::make_unique<ModuleChannel>(std::move(bytes), options,
                                                        [this] { m_decodeAhead.Wake(); });
@@ -335,7 +336,9 @@ void AudioEngine::OpenAhead(bool module, const std::string& path, DWORD flags) {
     try {
         SourceSpec source;
         source.path = path;
-        opened.live = Open(kind, source, flags, &opened);
+        // The call that takes it needs its facts at once; its first audio can follow a moment
+        // later, from the decoding thread.
+        opened.live = Open(kind, source, flags, &opened, Settle::InBackground);
     } catch (...) {
         // Not kept: the call that asks for the file opens it again and fails in its own way.
     }

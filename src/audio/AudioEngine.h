@@ -101,7 +101,11 @@ private:
     };
 
     AudioEngine();
-    std::unique_ptr<Channel> Open(Kind kind, const SourceSpec& source, DWORD flags, Entry* facts);
+    // How soon a module opened for a call is ready to decode: at once, or with its render
+    // settings still being applied on a thread of its own (the facts are known either way).
+    enum class Settle { AtOnce, InBackground };
+    std::unique_ptr<Channel> Open(Kind kind, const SourceSpec& source, DWORD flags, Entry* facts,
+                                  Settle settle = Settle::AtOnce);
     // The channel opened ahead for this call, its facts copied into `facts`; null when there is
     // none for it. Waits for an open of the same file still under way.
     std::unique_ptr<Channel> TakeAhead(Kind kind, const SourceSpec& source, DWORD flags,

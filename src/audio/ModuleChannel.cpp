@@ -85,10 +85,23 @@ ModuleChannel::ModuleChannel(std::shared_ptr<const ByteSource> source, ModuleOpt
     m_orderCount = uint32_t(std::max(0, facts->get_num_orders()));
     m_title = facts->get_metadata("title");
 
-    if (atOnce) {
+    if (atOnce && !m_options.settleInBackground) {
         Configure(*facts, m_options);
         m_module = std::move(facts);
         m_loadDone.store(true, std::memory_order_release);
+        return;
+    }
+    if (atOnce) {
+        m_loader =
+            std::thread([this, module = std::move(facts), loaded = std::move(loaded)]() mutable {
+                try {
+                    Configure(*module, m_options);
+                    m_loaded = std::move(module);
+                } catch (...) {
+                    // Nothing to play, as when a load in the background fails.
+                }
+                Done(loaded);
+            });
         return;
     }
     source->ReadNoMoreThanAsked();
@@ -114,6 +127,10 @@ void ModuleChannel::LoadInBackground(std::shared_ptr<const ByteSource> source,
     } catch (...) {
         // Nothing to play: the channel ends as soon as it is played.
     }
+    Done(loaded);
+}
+
+void ModuleChannel::Done(const std::function<void()>& loaded) {
     m_loadDone.store(true, std::memory_order_release);
     m_loadDone.notify_all();
     if (loaded)

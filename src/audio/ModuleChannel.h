@@ -25,6 +25,11 @@ namespace qw::audio {
 struct ModuleOptions {
     bool volumeRamping = false; // libopenmpt's default ramping; off means instant volume changes
     bool interpolate = true;    // false: nearest-neighbour sample mixing
+    // The render settings are applied on a thread of the channel's own, as a large module's
+    // samples are loaded, and the channel decodes nothing until then: libopenmpt builds its
+    // resampler's tables anew (a few milliseconds) whenever the interpolation changes, which a
+    // caller that only needs the module's facts at once need not wait for.
+    bool settleInBackground = false;
 };
 
 // Modules up to this size are loaded whole by the constructor (a few milliseconds at most).
@@ -37,7 +42,8 @@ public:
     // Reads the module in `source`: its title, orders and play length are known on return.
     // Throws std::runtime_error (or libopenmpt's exception) when it is not a module or is larger
     // than kMaxModuleBytes. A module above kLoadAtOnceBytes finishes loading on a thread of its
-    // own, which calls `loaded` (from that thread) when it is done.
+    // own, which calls `loaded` (from that thread) when it is done; so does a module whose
+    // settings are applied in the background.
     ModuleChannel(std::shared_ptr<const ByteSource> source, ModuleOptions options,
                   std::function<void()> loaded = {});
     // Cuts a load under way short (its reads find the end of the data) and waits for it.
@@ -56,6 +62,8 @@ private:
     size_t Decode(int16_t* out, size_t frames) noexcept override;
     bool Seek(uint64_t frame) noexcept override;
     void LoadInBackground(std::shared_ptr<const ByteSource> source, std::function<void()> loaded);
+    // Tells the decoding side that the loading thread is done, and `loaded`.
+    void Done(const std::function<void()>& loaded);
     // Takes the module the loading thread has finished, once; the decoding side only.
     void Adopt() noexcept;
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -90,6 +91,34 @@ TEST(OpenAhead, StreamsAreTakenAndAFailedOpenFailsAgainAtTheLoad) {
     before = Engine().AheadTakenForTesting();
     EXPECT_EQ(BASS_MusicLoad(0, junk.c_str(), 0, 0, kFlags, 0), 0u);
     EXPECT_EQ(Engine().AheadTakenForTesting(), before);
+    BASS_Free();
+}
+
+// The module opened ahead has its render settings applied on a thread of its own after its facts
+// are known: what it plays must still be what a module loaded at the call plays.
+TEST(OpenAhead, AModuleOpenedAheadSoundsAsOneLoadedAtTheCall) {
+    ScopedPlatform platform;
+    ScratchDir dir;
+    const std::string path = dir.Path("ahead.mod");
+    WriteFile(path, MakeMod({.title = "settled", .rows = 32}));
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+    auto heard = [&](DWORD flags, bool ahead) {
+        const uint64_t before = Engine().AheadTakenForTesting();
+        if (ahead)
+            std::thread([&] { Engine().OpenAhead(true, path, flags); }).join();
+        HMUSIC music = BASS_MusicLoad(0, path.c_str(), 0, 0, flags, 0);
+        EXPECT_EQ(Engine().AheadTakenForTesting() - before, ahead ? 1u : 0u);
+        EXPECT_STREQ(BASS_MusicGetName(music), "settled");
+        EXPECT_TRUE(BASS_ChannelPlay(music, 1));
+        std::vector<int16_t> samples = platform->Pull(9000);
+        BASS_ChannelStop(music);
+        return samples;
+    };
+    const std::vector<int16_t> atTheCall = heard(kFlags, false);
+    ASSERT_TRUE(std::any_of(atTheCall.begin(), atTheCall.end(), [](int16_t v) { return v != 0; }));
+    EXPECT_EQ(heard(kFlags, true), atTheCall);
+    // Interpolated, the same notes sound otherwise: the settings opened ahead do matter.
+    EXPECT_NE(heard(kFlags & ~DWORD(BASS_MUSIC_NONINTER), true), atTheCall);
     BASS_Free();
 }
 
