@@ -86,8 +86,10 @@ int RunMagazine(Platform& platform) {
             // Start-up has played its first track, or never will.
             audio::AudioEngine::Instance().DropAhead();
             app.CreateForm(Magazine.Form2);
-            Raster icon = SkinRaster("icon.png");
-            platform.SetIcon(icon.width, icon.height, icon.pixels.data());
+            platform.SetIcon([] {
+                Raster icon = SkinRaster("icon.png");
+                return Platform::WindowIcon{icon.width, icon.height, std::move(icon.pixels)};
+            });
             exitCode = app.Run();
         } catch (const ProgramHalt& halt) {
             exitCode = halt.exitCode;

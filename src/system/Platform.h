@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -156,12 +157,15 @@ public:
     // not shown shows nothing; after showing it the toolkit presents it whole.
     virtual void ShowScreen(bool shown) = 0;
     virtual void SetTitle(const std::string& title) = 0;
-    // The window icon, 0xAARRGGBB pixels; backends without windows ignore it.
-    virtual void SetIcon(int width, int height, const uint32_t* argb) {
-        (void)width;
-        (void)height;
-        (void)argb;
-    }
+    // The window icon, 0xAARRGGBB pixels, made by `make` when the backend needs it: a window
+    // takes it once its first frame is out, since nothing of the icon is on that frame.
+    // Backends without windows ignore it.
+    struct WindowIcon {
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> argb;
+    };
+    virtual void SetIcon(std::function<WindowIcon()> make) { (void)make; }
 
     // Opens the sound device at 44100 Hz stereo, or returns null when there is none.
     virtual std::unique_ptr<AudioOutput> OpenAudioOutput() = 0;

@@ -37,7 +37,7 @@ from magazine import (HOVER, LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build,  #
                       region)
 from pictures import BigPictures, write_long_category  # noqa: E402
 from random_input import case_random_hostile, case_random_sample  # noqa: E402
-from xdisplay import Failure, Skip, wait_for, window_geometry  # noqa: E402
+from xdisplay import Failure, Skip, wait_for, window_geometry, window_icon_size  # noqa: E402
 
 
 def after_start_up_box(ctx, server, program, ref, text):
@@ -180,6 +180,9 @@ def mode_switch(ctx, openbox):
         wait_for(lambda: window_geometry(server, window) == (0, 0, 1024, 768, "IsViewable"),
                  T_UI, lambda: f"the window to cover the screen from 0,0 "
                                f"(it is at {window_geometry(server, window)})")
+        # The icon comes after the first frame, which shows nothing of it.
+        wait_for(lambda: window_icon_size(server, window) == (32, 32), T_UI,
+                 lambda: f"the window's 32x32 icon (it has {window_icon_size(server, window)})")
         ctx.move(server, PARK)
         ctx.wait_view(server, program, ref["start"], SCREEN, "the skin on the switched screen",
                       ignore=[TITLE])

@@ -347,6 +347,14 @@ def window_geometry(server, window):
             int(value("Width")), int(value("Height")), value("Map State"))
 
 
+def window_icon_size(server, window):
+    """(width, height) of the first icon in a window's _NET_WM_ICON, or None without one."""
+    out = server.run("xprop", "-len", "8", "-id", str(window), "_NET_WM_ICON", check=False)
+    # xprop draws a small icon as text art under "Icon (W x H):", or lists its first numbers.
+    m = re.search(r"Icon \((\d+) x (\d+)\)", out) or re.search(r"=\s*(\d+),\s*(\d+)", out)
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
 def default_signals():
     """For a child process: the signals a program started from a terminal gets, whatever this
     process inherited (a shell's background job ignores SIGINT)."""

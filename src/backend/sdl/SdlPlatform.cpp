@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace qw {
 
@@ -107,12 +108,22 @@ void SdlPlatform::SetTitle(const std::string& title) {
         SDL_SetWindowTitle(m_window, title.c_str());
 }
 
-void SdlPlatform::SetIcon(int width, int height, const uint32_t* argb) {
+void SdlPlatform::SetIcon(std::function<WindowIcon()> make) {
+    m_pendingIcon = std::move(make);
+    if (m_presented)
+        ApplyIcon();
+}
+
+void SdlPlatform::ApplyIcon() {
     EnsureWindow();
-    if (!m_window || width <= 0 || height <= 0)
+    if (!m_window || !m_pendingIcon)
         return;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height,
-                                                        32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    WindowIcon icon = std::exchange(m_pendingIcon, nullptr)();
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.argb.size() != size_t(icon.width) * size_t(icon.height))
+        return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.argb.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (s) {
         SDL_SetWindowIcon(m_window, s);
         SDL_FreeSurface(s);

@@ -36,7 +36,7 @@ public:
     void ChangeDisplayMode(const DisplayMode& mode) override;
     void ShowScreen(bool shown) override;
     void SetTitle(const std::string& title) override;
-    void SetIcon(int width, int height, const uint32_t* argb) override;
+    void SetIcon(std::function<WindowIcon()> make) override;
     std::unique_ptr<AudioOutput> OpenAudioOutput() override;
 
     // Puts the desktop's own mode back (also called on fatal signals and at exit).
@@ -69,6 +69,9 @@ private:
     Point m_cursor;
     unsigned m_buttonsHeld = 0; // bit per MouseButton
     bool m_firstFrameReported = false;
+    bool m_presented = false;                  // a frame of the window has gone out
+    std::function<WindowIcon()> m_pendingIcon; // set once a frame has gone out
+    void ApplyIcon();
     int64_t m_modeSwitchNs = 0;
     int m_surfaceW = 0;
     int m_surfaceH = 0;

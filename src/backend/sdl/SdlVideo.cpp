@@ -148,6 +148,10 @@ void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects
                      static_cast<long long>(RealtimeNs()), static_cast<long long>(m_modeSwitchNs),
                      static_cast<long long>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec);
     }
+    if (!out.empty() && !m_presented) {
+        m_presented = true;
+        ApplyIcon();
+    }
 }
 
 uint32_t SdlPlatform::PresentIntervalMs() {
