@@ -45,10 +45,12 @@ int32_t RandomTrack(int32_t count) {
     return RandomTrackFrom(g_random, count);
 }
 
-void OpenFirstTrackAhead() {
+void OpenFirstTrackAhead(const std::function<void()>& opened) {
     // The module player's one-time set-up, when start-up does not need it: only with time the
     // machine has to spare, so that it does not slow the first frame down.
-    auto warmUpWhenIdle = [] {
+    auto warmUpWhenIdle = [&] {
+        if (opened)
+            opened();
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
         audio::WarmUpModuleDecoder();
     };
@@ -71,6 +73,8 @@ void OpenFirstTrackAhead() {
     std::mt19937 random(*g_seed);
     if (!OpenTrackAhead(paths[size_t(RandomTrackFrom(random, int32_t(paths.size())))]))
         warmUpWhenIdle();
+    else if (opened)
+        opened();
 }
 
 int RunMagazine(Platform& platform) {

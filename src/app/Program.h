@@ -5,6 +5,7 @@
 #include "system/Platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace qw {
@@ -29,8 +30,9 @@ void SetStartupSeed(std::optional<uint32_t> seed);
 // the music section as the playlist scan will and makes start-up's draw from the seed the next
 // run will start from. The module player's one-time set-up is paid too: with the module, or,
 // when start-up draws an MP3 or nothing can be drawn (no seed from SetStartupSeed, no music),
-// afterwards at the lowest priority (the calling thread keeps it). Program entry calls it on a
-// helper thread of its own.
-void OpenFirstTrackAhead();
+// afterwards at the lowest priority (the calling thread keeps it); `opened` is called once the
+// track is open, or known not to be, before that set-up. Program entry calls it on a helper
+// thread of its own.
+void OpenFirstTrackAhead(const std::function<void()>& opened = {});
 
 } // namespace qw

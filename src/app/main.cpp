@@ -3,12 +3,14 @@
 #include "app/Form1.h"
 #include "app/Program.h"
 #include "backend/sdl/SdlPlatform.h"
+#include "system/Cpus.h"
 #include "system/ExeFolder.h"
 
 #include <chrono>
 #include <cstdio>
 #include <future>
 #include <malloc.h>
+#include <mutex>
 
 int main() {
     // Pictures and pages are megabytes each and come and go: with a fixed threshold every block
@@ -23,10 +25,19 @@ int main() {
     // Start-up's long jobs that need no display, the INFO page's decode and the first track's
     // open (with the module player's one-time set-up), run on helper threads while SDL opens
     // the display and the windows are built; start-up then takes their results in its own
-    // order, as if it had done the work itself.
-    qw::PicturesAhead().Start(qw::InfoPagePath(), qw::PictureUse::Page);
-    auto trackAhead = std::async(std::launch::async, qw::OpenFirstTrackAhead);
+    // order, as if it had done the work itself. With two cores, three jobs at once would only
+    // hold the longest back: the page is read ahead only when the track is open before SDL has
+    // opened the display; otherwise start-up reads it itself, with the display open.
+    std::once_flag infoPage;
+    auto readInfoPageAhead = [&infoPage] {
+        std::call_once(infoPage,
+                       [] { qw::PicturesAhead().Start(qw::InfoPagePath(), qw::PictureUse::Page); });
+    };
+    if (qw::UsableCpuCount() > 2)
+        readInfoPageAhead();
+    auto trackAhead = std::async(std::launch::async, qw::OpenFirstTrackAhead, readInfoPageAhead);
     qw::SdlPlatform platform;
+    std::call_once(infoPage, [] {});
     if (!platform.Ready()) {
         std::fprintf(stderr, "Quartzwell: cannot open the display (is DISPLAY set?)\n");
         return 1;

@@ -175,7 +175,7 @@ TEST_F(PlayerTrackTest, StartUpTakesTheFirstTrackOpenedAheadWhateverItDraws) {
         SetStartupSeed(seed);
         const uint64_t before = audio::AudioEngine::Instance().AheadTakenForTesting();
         // On a thread of its own, as program entry runs it (it may lower its thread's priority).
-        std::thread(OpenFirstTrackAhead).join();
+        std::thread([] { OpenFirstTrackAhead(); }).join();
         Start(seed);
         ASSERT_EQ(session.TopDialog(), nullptr);
         EXPECT_EQ(audio::AudioEngine::Instance().AheadTakenForTesting() - before, 1u);
