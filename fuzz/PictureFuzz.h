@@ -4,6 +4,7 @@
 // limits or throws qw::Exception. Any other exception escapes and libFuzzer reports it.
 #include "pictures/CodedRaster.h"
 #include "pictures/PictureLimits.h"
+#include "pictures/PngDecoder.h"
 #include "pictures/Raster.h"
 #include "system/Exception.h"
 
@@ -40,13 +41,7 @@ constexpr uint64_t kMaxPagePixels = uint64_t(1) << 26;
 
 // The width times the height a PNG's header declares (0 when there is no header).
 inline uint64_t DeclaredPngPixels(const uint8_t* data, size_t size) {
-    if (size < 24)
-        return 0;
-    auto word = [data](size_t at) {
-        return uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 |
-               uint64_t(data[at + 2]) << 8 | data[at + 3];
-    };
-    return word(16) * word(20);
+    return qw::DeclaredPngPixels(std::span<const uint8_t>(data, size));
 }
 
 // A page: every row reads whole and in parts (the sanitizers see any read outside its codes),

@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "app/Program.h"
 #include "backend/sdl/SdlPlatform.h"
+#include "pictures/PngDecoder.h"
 #include "system/Cpus.h"
 #include "system/ExeFolder.h"
 
@@ -11,6 +12,12 @@
 #include <future>
 #include <malloc.h>
 #include <mutex>
+
+namespace {
+// A page of more pixels takes longer to decode than a module's first open, with libopenmpt's
+// one-time set-up (both about 15 ms on the development machine).
+constexpr uint64_t kPagePixelsLongerThanFirstOpen = 3'500'000;
+} // namespace
 
 int main() {
     // Pictures and pages are megabytes each and come and go: with a fixed threshold every block
@@ -26,14 +33,16 @@ int main() {
     // open (with the module player's one-time set-up), run on helper threads while SDL opens
     // the display and the windows are built; start-up then takes their results in its own
     // order, as if it had done the work itself. With two cores, three jobs at once would only
-    // hold the longest back: the page is read ahead only when the track is open before SDL has
-    // opened the display; otherwise start-up reads it itself, with the display open.
+    // hold the longest back: unless the page is the longest job, it is read ahead only when the
+    // track is open before SDL has opened the display, and otherwise by start-up itself, with
+    // the display open.
     std::once_flag infoPage;
     auto readInfoPageAhead = [&infoPage] {
         std::call_once(infoPage,
                        [] { qw::PicturesAhead().Start(qw::InfoPagePath(), qw::PictureUse::Page); });
     };
-    if (qw::UsableCpuCount() > 2)
+    if (qw::UsableCpuCount() > 2 ||
+        qw::DeclaredPngPixels(qw::InfoPagePath()) > kPagePixelsLongerThanFirstOpen)
         readInfoPageAhead();
     auto trackAhead = std::async(std::launch::async, qw::OpenFirstTrackAhead, readInfoPageAhead);
     qw::SdlPlatform platform;

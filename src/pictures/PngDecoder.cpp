@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <png.h>
 #include <string>
@@ -380,6 +381,26 @@ private:
 
 bool LooksLikePng(std::span<const uint8_t> data) {
     return data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0;
+}
+
+uint64_t DeclaredPngPixels(std::span<const uint8_t> head) {
+    if (head.size() < 24 || !LooksLikePng(head) || std::memcmp(head.data() + 12, "IHDR", 4) != 0)
+        return 0;
+    auto word = [&](size_t at) {
+        return uint64_t(head[at]) << 24 | uint64_t(head[at + 1]) << 16 |
+               uint64_t(head[at + 2]) << 8 | head[at + 3];
+    };
+    return word(16) * word(20);
+}
+
+uint64_t DeclaredPngPixels(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    uint8_t head[24];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    return got == ssize_t(sizeof head) ? DeclaredPngPixels(head) : 0;
 }
 
 namespace {

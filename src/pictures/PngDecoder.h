@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace qw {
 
@@ -18,6 +19,12 @@ enum class PngInflate { WholeWhereSound, RowByRow };
 
 // True when the data starts with the PNG signature.
 bool LooksLikePng(std::span<const uint8_t> data);
+
+// The width times the height that a PNG's header declares, from the file's first 24 bytes (the
+// signature and the start of IHDR); 0 when they are not those of a PNG.
+uint64_t DeclaredPngPixels(std::span<const uint8_t> head);
+// The same for the file at `path`, of which no more is read; 0 when it cannot be read.
+uint64_t DeclaredPngPixels(const std::string& path);
 
 // Decodes a whole PNG file held in memory into 8-bit 0xAARRGGBB: 16-bit samples are scaled to
 // 8 bits, palettes and grey are expanded, tRNS becomes alpha, gamma is not applied. Throws

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "pictures/PngDecoder.h"
 #include "PngFixtures.h"
 #include "pictures/PictureLoader.h"
 #include "system/Exception.h"
@@ -134,6 +135,19 @@ TEST(PngDecoder, BrokenDataFailsWithItsReason) {
     EXPECT_EQ(FailureOf(huge), "Picture is too large (30000x30000)");
     EXPECT_EQ(FailureOf(wide), "Picture is too large (16385x4)");
     EXPECT_EQ(FailureOf(depth3).rfind("PNG image is not valid: ", 0), 0u) << FailureOf(depth3);
+}
+
+TEST(PngDecoder, DeclaredPixelsComeFromTheHeaderAlone) {
+    const std::vector<uint8_t> png =
+        EncodePng(MakePngSpec(7, 3, 8, PNG_COLOR_TYPE_RGB, std::vector<uint8_t>(63, 1)));
+    std::vector<uint8_t> notPng = png;
+    notPng[1] = 'Q';
+    EXPECT_EQ(DeclaredPngPixels(png), 21u);
+    EXPECT_EQ(DeclaredPngPixels(WithIhdrWord(WithIhdrWord(png, 0, 70000), 4, 90000)),
+              6'300'000'000u);
+    EXPECT_EQ(DeclaredPngPixels(std::vector<uint8_t>(png.begin(), png.begin() + 23)), 0u);
+    EXPECT_EQ(DeclaredPngPixels(notPng), 0u);
+    EXPECT_EQ(DeclaredPngPixels(std::string("/nonexistent/page.png")), 0u);
 }
 
 } // namespace
