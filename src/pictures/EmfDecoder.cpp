@@ -5,6 +5,7 @@
 #include "pictures/GdiCanvas.h"
 #include "pictures/MetafileDib.h"
 #include "pictures/PictureLimits.h"
+#include "pictures/UemfCalls.h"
 #include "system/Exception.h"
 
 #include <cmath>
@@ -118,7 +119,7 @@ void EmfPlayer::Play(size_t position) {
             Fail();
         std::span<const uint8_t> record = m_data.subspan(position, size);
         if (type < U_EMR_MIN || type > U_EMR_MAX ||
-            !U_emf_record_safe(reinterpret_cast<const char*>(record.data())))
+            !Uemf().U_emf_record_safe(reinterpret_cast<const char*>(record.data())))
             Fail();
         if (type == U_EMR_EOF)
             return;
@@ -595,7 +596,7 @@ Raster DecodeEmf(std::span<const uint8_t> data) {
     }
     uint32_t headerBytes = ReadU32(data, 4);
     if (headerBytes < kMinHeaderBytes || headerBytes % 4 != 0 || headerBytes > data.size() ||
-        !U_emf_record_safe(reinterpret_cast<const char*>(data.data())))
+        !Uemf().U_emf_record_safe(reinterpret_cast<const char*>(data.data())))
         Fail();
     U_EMRHEADER header{}; // older headers stop before the last fields
     std::memcpy(&header, data.data(), std::min<size_t>(headerBytes, sizeof header));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pictures/GdiCanvas.h"
 
+#include "pictures/CairoCalls.h"
 #include "pictures/GdiPaint.h"
 #include "pictures/GdiText.h"
 
@@ -20,15 +21,15 @@ constexpr size_t kMaxTextChars = 8192;
 } // namespace
 
 GdiCanvas::GdiCanvas(int width, int height) : m_width(width), m_height(height) {
-    m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    m_cr = cairo_create(m_surface);
+    m_surface = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    m_cr = Cairo().cairo_create(m_surface);
 }
 
 GdiCanvas::~GdiCanvas() {
     if (m_path)
-        cairo_path_destroy(m_path);
-    cairo_destroy(m_cr);
-    cairo_surface_destroy(m_surface);
+        Cairo().cairo_path_destroy(m_path);
+    Cairo().cairo_destroy(m_cr);
+    Cairo().cairo_surface_destroy(m_surface);
 }
 
 void GdiCanvas::SetDeviceResolution(double pixelsPerMmX, double pixelsPerMmY) {
@@ -183,38 +184,39 @@ bool GdiCanvas::ApplyTransform() {
     if (!Usable(a))
         return false;
     cairo_matrix_t m = ToCairo(a);
-    cairo_set_matrix(m_cr, &m);
+    Cairo().cairo_set_matrix(m_cr, &m);
     return true;
 }
 
 void GdiCanvas::ApplyClip() {
     for (const ClipOp& op : m_state.clip) {
-        cairo_new_path(m_cr);
+        Cairo().cairo_new_path(m_cr);
         if (op.exclude)
-            cairo_rectangle(m_cr, 0, 0, m_width, m_height);
+            Cairo().cairo_rectangle(m_cr, 0, 0, m_width, m_height);
         for (const auto& polygon : op.polygons) {
             if (polygon.empty())
                 continue;
-            cairo_move_to(m_cr, polygon[0].x, polygon[0].y);
+            Cairo().cairo_move_to(m_cr, polygon[0].x, polygon[0].y);
             for (const GdiPoint& p : polygon)
-                cairo_line_to(m_cr, p.x, p.y);
-            cairo_close_path(m_cr);
+                Cairo().cairo_line_to(m_cr, p.x, p.y);
+            Cairo().cairo_close_path(m_cr);
         }
-        cairo_set_fill_rule(m_cr, op.exclude ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-        cairo_clip(m_cr);
+        Cairo().cairo_set_fill_rule(m_cr, op.exclude ? CAIRO_FILL_RULE_EVEN_ODD
+                                                     : CAIRO_FILL_RULE_WINDING);
+        Cairo().cairo_clip(m_cr);
     }
-    cairo_new_path(m_cr);
+    Cairo().cairo_new_path(m_cr);
 }
 
 bool GdiCanvas::BeginShape() {
     if (m_inPath)
         return ApplyTransform();
-    cairo_save(m_cr);
-    cairo_identity_matrix(m_cr);
+    Cairo().cairo_save(m_cr);
+    Cairo().cairo_identity_matrix(m_cr);
     ApplyClip();
     if (ApplyTransform())
         return true;
-    cairo_restore(m_cr);
+    Cairo().cairo_restore(m_cr);
     return false;
 }
 
@@ -225,39 +227,39 @@ void GdiCanvas::FinishShape(bool fill, bool stroke) {
         FillWithBrush();
     if (stroke)
         StrokeWithPen();
-    cairo_new_path(m_cr);
-    cairo_restore(m_cr);
+    Cairo().cairo_new_path(m_cr);
+    Cairo().cairo_restore(m_cr);
 }
 
 void GdiCanvas::FillWithBrush() {
     const GdiBrush& brush = m_state.brush;
     if (brush.style == gdi::kBrushNull)
         return;
-    cairo_set_fill_rule(m_cr, m_state.fillMode == gdi::kWinding ? CAIRO_FILL_RULE_WINDING
-                                                                : CAIRO_FILL_RULE_EVEN_ODD);
+    Cairo().cairo_set_fill_rule(m_cr, m_state.fillMode == gdi::kWinding ? CAIRO_FILL_RULE_WINDING
+                                                                        : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_matrix_t saved;
-    cairo_get_matrix(m_cr, &saved);
-    cairo_identity_matrix(m_cr); // patterns are laid out in output pixels
+    Cairo().cairo_get_matrix(m_cr, &saved);
+    Cairo().cairo_identity_matrix(m_cr); // patterns are laid out in output pixels
     cairo_pattern_t* pattern = nullptr;
     if (brush.style == gdi::kBrushHatched) {
         pattern =
             HatchPattern(brush.hatch, brush.color, m_state.bkColor, m_state.bkMode == gdi::kOpaque);
     } else if (brush.pattern && !brush.pattern->Empty()) {
         cairo_surface_t* tile = SurfaceFromRaster(*brush.pattern);
-        if (cairo_surface_status(tile) == CAIRO_STATUS_SUCCESS) {
-            pattern = cairo_pattern_create_for_surface(tile);
-            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        if (Cairo().cairo_surface_status(tile) == CAIRO_STATUS_SUCCESS) {
+            pattern = Cairo().cairo_pattern_create_for_surface(tile);
+            Cairo().cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
         }
-        cairo_surface_destroy(tile);
+        Cairo().cairo_surface_destroy(tile);
     }
     if (pattern) {
-        cairo_set_source(m_cr, pattern);
-        cairo_pattern_destroy(pattern);
+        Cairo().cairo_set_source(m_cr, pattern);
+        Cairo().cairo_pattern_destroy(pattern);
     } else {
         SetColor(m_cr, brush.color);
     }
-    cairo_fill_preserve(m_cr);
-    cairo_set_matrix(m_cr, &saved);
+    Cairo().cairo_fill_preserve(m_cr);
+    Cairo().cairo_set_matrix(m_cr, &saved);
 }
 
 void GdiCanvas::StrokeWithPen() {
@@ -267,23 +269,23 @@ void GdiCanvas::StrokeWithPen() {
         return;
     SetColor(m_cr, pen.color);
     int cap = pen.style & 0x0F00, join = pen.style & 0xF000;
-    cairo_set_line_cap(m_cr, cap == 0x100   ? CAIRO_LINE_CAP_SQUARE
-                             : cap == 0x200 ? CAIRO_LINE_CAP_BUTT
-                                            : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(m_cr, join == 0x1000   ? CAIRO_LINE_JOIN_BEVEL
-                              : join == 0x2000 ? CAIRO_LINE_JOIN_MITER
-                                               : CAIRO_LINE_JOIN_ROUND);
+    Cairo().cairo_set_line_cap(m_cr, cap == 0x100   ? CAIRO_LINE_CAP_SQUARE
+                                     : cap == 0x200 ? CAIRO_LINE_CAP_BUTT
+                                                    : CAIRO_LINE_CAP_ROUND);
+    Cairo().cairo_set_line_join(m_cr, join == 0x1000   ? CAIRO_LINE_JOIN_BEVEL
+                                      : join == 0x2000 ? CAIRO_LINE_JOIN_MITER
+                                                       : CAIRO_LINE_JOIN_ROUND);
     cairo_matrix_t saved;
-    cairo_get_matrix(m_cr, &saved);
+    Cairo().cairo_get_matrix(m_cr, &saved);
     double widthPixels = 1;
     if (pen.width > 0) {
         double ux = 1, uy = 0;
-        cairo_user_to_device_distance(m_cr, &ux, &uy);
+        Cairo().cairo_user_to_device_distance(m_cr, &ux, &uy);
         widthPixels = std::max(1.0, pen.width * std::hypot(ux, uy));
     }
     // Strokes are drawn in output pixels so that thin pens stay one pixel wide.
-    cairo_identity_matrix(m_cr);
-    cairo_set_line_width(m_cr, std::min(widthPixels, 4.0 * std::max(m_width, m_height)));
+    Cairo().cairo_identity_matrix(m_cr);
+    Cairo().cairo_set_line_width(m_cr, std::min(widthPixels, 4.0 * std::max(m_width, m_height)));
     static const double kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6},
                         kDashDotDot[] = {9, 3, 3, 3, 3, 3};
     const double* dashes = nullptr;
@@ -308,27 +310,27 @@ void GdiCanvas::StrokeWithPen() {
         double scaled[6];
         for (int i = 0; i < count; ++i)
             scaled[i] = dashes[i] * std::min(widthPixels, 64.0);
-        cairo_set_dash(m_cr, scaled, count, 0);
+        Cairo().cairo_set_dash(m_cr, scaled, count, 0);
     }
-    cairo_stroke_preserve(m_cr);
-    cairo_set_dash(m_cr, nullptr, 0, 0);
-    cairo_set_matrix(m_cr, &saved);
+    Cairo().cairo_stroke_preserve(m_cr);
+    Cairo().cairo_set_dash(m_cr, nullptr, 0, 0);
+    Cairo().cairo_set_matrix(m_cr, &saved);
 }
 
 void GdiCanvas::AddPolygonPath(const std::vector<GdiPoint>& points, bool close) {
     if (points.empty())
         return;
-    cairo_move_to(m_cr, points[0].x, points[0].y);
+    Cairo().cairo_move_to(m_cr, points[0].x, points[0].y);
     for (size_t i = 1; i < points.size(); ++i)
-        cairo_line_to(m_cr, points[i].x, points[i].y);
+        Cairo().cairo_line_to(m_cr, points[i].x, points[i].y);
     if (close)
-        cairo_close_path(m_cr);
+        Cairo().cairo_close_path(m_cr);
 }
 
 void GdiCanvas::MoveTo(GdiPoint p) {
     m_state.current = p;
     if (m_inPath && ApplyTransform())
-        cairo_move_to(m_cr, p.x, p.y);
+        Cairo().cairo_move_to(m_cr, p.x, p.y);
 }
 
 void GdiCanvas::LineTo(GdiPoint p) {
@@ -346,10 +348,10 @@ void GdiCanvas::PolylineTo(const std::vector<GdiPoint>& points) {
     if (points.empty())
         return;
     if (BeginShape()) {
-        if (!m_inPath || !cairo_has_current_point(m_cr))
-            cairo_move_to(m_cr, m_state.current.x, m_state.current.y);
+        if (!m_inPath || !Cairo().cairo_has_current_point(m_cr))
+            Cairo().cairo_move_to(m_cr, m_state.current.x, m_state.current.y);
         for (const GdiPoint& p : points)
-            cairo_line_to(m_cr, p.x, p.y);
+            Cairo().cairo_line_to(m_cr, p.x, p.y);
         FinishShape(false, true);
     }
     m_state.current = points.back();
@@ -361,11 +363,11 @@ void GdiCanvas::PolyBezier(const std::vector<GdiPoint>& points, bool fromCurrent
         return;
     if (BeginShape()) {
         GdiPoint start = fromCurrent ? m_state.current : points[0];
-        if (!m_inPath || !fromCurrent || !cairo_has_current_point(m_cr))
-            cairo_move_to(m_cr, start.x, start.y);
+        if (!m_inPath || !fromCurrent || !Cairo().cairo_has_current_point(m_cr))
+            Cairo().cairo_move_to(m_cr, start.x, start.y);
         for (size_t i = first; i + 2 < points.size(); i += 3)
-            cairo_curve_to(m_cr, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y,
-                           points[i + 2].x, points[i + 2].y);
+            Cairo().cairo_curve_to(m_cr, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y,
+                                   points[i + 2].x, points[i + 2].y);
         FinishShape(false, true);
     }
     if (fromCurrent)
@@ -401,14 +403,14 @@ void GdiCanvas::AddEllipseArc(const GdiRect& box, double fromRadians, double toR
     double rx = (box.right - box.left) / 2, ry = (box.bottom - box.top) / 2;
     if (rx == 0 || ry == 0)
         return;
-    cairo_save(m_cr);
-    cairo_translate(m_cr, box.left + rx, box.top + ry);
-    cairo_scale(m_cr, rx, ry);
+    Cairo().cairo_save(m_cr);
+    Cairo().cairo_translate(m_cr, box.left + rx, box.top + ry);
+    Cairo().cairo_scale(m_cr, rx, ry);
     if (negative)
-        cairo_arc_negative(m_cr, 0, 0, 1, fromRadians, toRadians);
+        Cairo().cairo_arc_negative(m_cr, 0, 0, 1, fromRadians, toRadians);
     else
-        cairo_arc(m_cr, 0, 0, 1, fromRadians, toRadians);
-    cairo_restore(m_cr);
+        Cairo().cairo_arc(m_cr, 0, 0, 1, fromRadians, toRadians);
+    Cairo().cairo_restore(m_cr);
 }
 
 void GdiCanvas::RoundRect(const GdiRect& r, double cornerWidth, double cornerHeight) {
@@ -420,21 +422,21 @@ void GdiCanvas::RoundRect(const GdiRect& r, double cornerWidth, double cornerHei
         return;
     double l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
     double rr = std::max(r.left, r.right), b = std::max(r.top, r.bottom);
-    cairo_new_sub_path(m_cr);
+    Cairo().cairo_new_sub_path(m_cr);
     AddEllipseArc({rr - w, t, rr, t + h}, -kPi / 2, 0, false);
     AddEllipseArc({rr - w, b - h, rr, b}, 0, kPi / 2, false);
     AddEllipseArc({l, b - h, l + w, b}, kPi / 2, kPi, false);
     AddEllipseArc({l, t, l + w, t + h}, kPi, 3 * kPi / 2, false);
-    cairo_close_path(m_cr);
+    Cairo().cairo_close_path(m_cr);
     FinishShape(true, true);
 }
 
 void GdiCanvas::Ellipse(const GdiRect& r) {
     if (!BeginShape())
         return;
-    cairo_new_sub_path(m_cr);
+    Cairo().cairo_new_sub_path(m_cr);
     AddEllipseArc(r, 0, 2 * kPi, false);
-    cairo_close_path(m_cr);
+    Cairo().cairo_close_path(m_cr);
     FinishShape(true, true);
 }
 
@@ -452,12 +454,12 @@ void GdiCanvas::AddArcPath(const GdiRect& box, GdiPoint start, GdiPoint end, Arc
     if (a0 == a1)
         a1 += mirrored ? 2 * kPi : -2 * kPi;
     if (kind == ArcKind::Pie)
-        cairo_move_to(m_cr, cx, cy);
+        Cairo().cairo_move_to(m_cr, cx, cy);
     else
-        cairo_new_sub_path(m_cr);
+        Cairo().cairo_new_sub_path(m_cr);
     AddEllipseArc(box, a0, a1, !mirrored);
     if (kind != ArcKind::Open)
-        cairo_close_path(m_cr);
+        Cairo().cairo_close_path(m_cr);
 }
 
 void GdiCanvas::Arc(const GdiRect& box, GdiPoint start, GdiPoint end, ArcKind kind) {
@@ -469,13 +471,13 @@ void GdiCanvas::Arc(const GdiRect& box, GdiPoint start, GdiPoint end, ArcKind ki
 
 void GdiCanvas::SetPixel(GdiPoint p, GdiColor color) {
     GdiPoint o = ToOutput(p);
-    cairo_save(m_cr);
-    cairo_identity_matrix(m_cr);
+    Cairo().cairo_save(m_cr);
+    Cairo().cairo_identity_matrix(m_cr);
     ApplyClip();
     SetColor(m_cr, color);
-    cairo_rectangle(m_cr, std::floor(o.x), std::floor(o.y), 1, 1);
-    cairo_fill(m_cr);
-    cairo_restore(m_cr);
+    Cairo().cairo_rectangle(m_cr, std::floor(o.x), std::floor(o.y), 1, 1);
+    Cairo().cairo_fill(m_cr);
+    Cairo().cairo_restore(m_cr);
 }
 
 void GdiCanvas::FillRect(const GdiRect& r) {
@@ -484,8 +486,8 @@ void GdiCanvas::FillRect(const GdiRect& r) {
     AddPolygonPath({{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}},
                    true);
     FillWithBrush();
-    cairo_new_path(m_cr);
-    cairo_restore(m_cr);
+    Cairo().cairo_new_path(m_cr);
+    Cairo().cairo_restore(m_cr);
 }
 
 void GdiCanvas::FillRectColor(const GdiRect& r, GdiColor color) {
@@ -494,8 +496,8 @@ void GdiCanvas::FillRectColor(const GdiRect& r, GdiColor color) {
     AddPolygonPath({{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}},
                    true);
     SetColor(m_cr, color);
-    cairo_fill(m_cr);
-    cairo_restore(m_cr);
+    Cairo().cairo_fill(m_cr);
+    Cairo().cairo_restore(m_cr);
 }
 
 void GdiCanvas::FillRectByOp(const GdiRect& r, uint32_t rop) {
@@ -537,19 +539,19 @@ void GdiCanvas::Text(GdiPoint reference, const std::u32string& text,
     run.backgroundColor = s.bkColor;
     run.color = s.textColor;
 
-    cairo_save(m_cr);
-    cairo_identity_matrix(m_cr);
+    Cairo().cairo_save(m_cr);
+    Cairo().cairo_identity_matrix(m_cr);
     ApplyClip();
     if (opaqueRect) {
         FillRectColor(*opaqueRect, s.bkColor);
-        cairo_identity_matrix(m_cr);
+        Cairo().cairo_identity_matrix(m_cr);
     }
     if (clipRect) {
         AddPolygonPath(OutputCorners(*clipRect), true);
-        cairo_clip(m_cr);
+        Cairo().cairo_clip(m_cr);
     }
     double advance = DrawTextRun(m_cr, run);
-    cairo_restore(m_cr);
+    Cairo().cairo_restore(m_cr);
     if (updateCp && xScale > 0)
         m_state.current.x += advance / xScale;
 }
@@ -561,30 +563,30 @@ void GdiCanvas::DrawBitmap(const Raster& bitmap, const GdiRect& source,
     if (bitmap.Empty() || sw == 0 || sh == 0 || dw == 0 || dh == 0 || m_inPath || !BeginShape())
         return;
     cairo_surface_t* surface = SurfaceFromRaster(bitmap);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        cairo_restore(m_cr);
+    if (Cairo().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        Cairo().cairo_surface_destroy(surface);
+        Cairo().cairo_restore(m_cr);
         return;
     }
-    cairo_translate(m_cr, destination.left, destination.top);
-    cairo_scale(m_cr, dw / sw, dh / sh);
-    cairo_translate(m_cr, -source.left, -source.top);
+    Cairo().cairo_translate(m_cr, destination.left, destination.top);
+    Cairo().cairo_scale(m_cr, dw / sw, dh / sh);
+    Cairo().cairo_translate(m_cr, -source.left, -source.top);
     // Our own pattern rather than cairo_get_source: on a context in an error state that call
     // makes a new pattern that nobody frees.
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_t* pattern = Cairo().cairo_pattern_create_for_surface(surface);
+    Cairo().cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     // Enlarged bitmaps keep sharp pixels, as the original system's default stretching does;
     // reduced ones are smoothed rather than dropping rows.
     double ux = 1, uy = 1;
-    cairo_user_to_device_distance(m_cr, &ux, &uy);
+    Cairo().cairo_user_to_device_distance(m_cr, &ux, &uy);
     bool enlarged = std::fabs(ux) >= 1 && std::fabs(uy) >= 1;
-    cairo_pattern_set_filter(pattern, enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_set_source(m_cr, pattern);
-    cairo_pattern_destroy(pattern);
-    cairo_rectangle(m_cr, source.left, source.top, sw, sh);
-    cairo_fill(m_cr);
-    cairo_surface_destroy(surface);
-    cairo_restore(m_cr);
+    Cairo().cairo_pattern_set_filter(pattern, enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    Cairo().cairo_set_source(m_cr, pattern);
+    Cairo().cairo_pattern_destroy(pattern);
+    Cairo().cairo_rectangle(m_cr, source.left, source.top, sw, sh);
+    Cairo().cairo_fill(m_cr);
+    Cairo().cairo_surface_destroy(surface);
+    Cairo().cairo_restore(m_cr);
 }
 
 void GdiCanvas::IntersectClipRect(const GdiRect& r) {
@@ -615,7 +617,7 @@ void GdiCanvas::ClipDeviceRects(const std::vector<GdiRect>& rects, ClipCombine c
 
 void GdiCanvas::BeginPath() {
     m_inPath = true;
-    cairo_new_path(m_cr);
+    Cairo().cairo_new_path(m_cr);
 }
 
 bool GdiCanvas::EndPath() {
@@ -623,40 +625,40 @@ bool GdiCanvas::EndPath() {
         return false;
     m_inPath = false;
     if (m_path)
-        cairo_path_destroy(m_path);
-    cairo_identity_matrix(m_cr);
-    m_path = cairo_copy_path(m_cr);
-    cairo_new_path(m_cr);
+        Cairo().cairo_path_destroy(m_path);
+    Cairo().cairo_identity_matrix(m_cr);
+    m_path = Cairo().cairo_copy_path(m_cr);
+    Cairo().cairo_new_path(m_cr);
     return true;
 }
 
 void GdiCanvas::AbortPath() {
     m_inPath = false;
-    cairo_new_path(m_cr);
+    Cairo().cairo_new_path(m_cr);
     if (m_path)
-        cairo_path_destroy(m_path);
+        Cairo().cairo_path_destroy(m_path);
     m_path = nullptr;
 }
 
 void GdiCanvas::CloseFigure() {
-    if (m_inPath && cairo_has_current_point(m_cr))
-        cairo_close_path(m_cr);
+    if (m_inPath && Cairo().cairo_has_current_point(m_cr))
+        Cairo().cairo_close_path(m_cr);
 }
 
 void GdiCanvas::PaintPath(PathPaint paint) {
     if (!m_path || m_inPath || !ApplyTransform())
         return;
-    cairo_save(m_cr);
-    cairo_identity_matrix(m_cr);
+    Cairo().cairo_save(m_cr);
+    Cairo().cairo_identity_matrix(m_cr);
     ApplyClip();
-    cairo_append_path(m_cr, m_path);
+    Cairo().cairo_append_path(m_cr, m_path);
     ApplyTransform();
     if (paint != PathPaint::Stroke)
         FillWithBrush();
     if (paint != PathPaint::Fill)
         StrokeWithPen();
-    cairo_new_path(m_cr);
-    cairo_restore(m_cr);
+    Cairo().cairo_new_path(m_cr);
+    Cairo().cairo_restore(m_cr);
     AbortPath();
 }
 

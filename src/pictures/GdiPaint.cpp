@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pictures/GdiPaint.h"
 
+#include "pictures/CairoCalls.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace qw {
 
 cairo_matrix_t ToCairo(const GdiAffine& a) {
     cairo_matrix_t m;
-    cairo_matrix_init(&m, a.xx, a.yx, a.xy, a.yy, a.x0, a.y0);
+    Cairo().cairo_matrix_init(&m, a.xx, a.yx, a.xy, a.yy, a.x0, a.y0);
     return m;
 }
 
@@ -18,7 +20,7 @@ GdiAffine FromCairo(const cairo_matrix_t& m) {
 
 GdiAffine Then(const GdiAffine& first, const GdiAffine& second) {
     cairo_matrix_t a = ToCairo(first), b = ToCairo(second), r;
-    cairo_matrix_multiply(&r, &a, &b);
+    Cairo().cairo_matrix_multiply(&r, &a, &b);
     return FromCairo(r);
 }
 
@@ -29,8 +31,8 @@ bool Usable(const GdiAffine& a) {
 }
 
 void SetColor(cairo_t* cr, GdiColor c) {
-    cairo_set_source_rgba(cr, (c >> 16 & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                          (c >> 24) / 255.0);
+    Cairo().cairo_set_source_rgba(cr, (c >> 16 & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0,
+                                  (c & 0xFF) / 255.0, (c >> 24) / 255.0);
 }
 
 std::string ToUtf8(const std::u32string& text) {
@@ -59,12 +61,12 @@ std::string ToUtf8(const std::u32string& text) {
 
 cairo_surface_t* SurfaceFromRaster(const Raster& raster) {
     cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, raster.width, raster.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, raster.width, raster.height);
+    if (Cairo().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
         return surface;
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    Cairo().cairo_surface_flush(surface);
+    unsigned char* data = Cairo().cairo_image_surface_get_data(surface);
+    int stride = Cairo().cairo_image_surface_get_stride(surface);
     for (int y = 0; y < raster.height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
         for (int x = 0; x < raster.width; ++x) {
@@ -76,55 +78,55 @@ cairo_surface_t* SurfaceFromRaster(const Raster& raster) {
             row[x] = p;
         }
     }
-    cairo_surface_mark_dirty(surface);
+    Cairo().cairo_surface_mark_dirty(surface);
     return surface;
 }
 
 cairo_pattern_t* HatchPattern(int hatch, GdiColor color, GdiColor background, bool opaque) {
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-    cairo_t* cr = cairo_create(tile);
+    cairo_surface_t* tile = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t* cr = Cairo().cairo_create(tile);
     if (opaque) {
         SetColor(cr, background);
-        cairo_paint(cr);
+        Cairo().cairo_paint(cr);
     }
     SetColor(cr, color);
-    cairo_set_line_width(cr, 1);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    Cairo().cairo_set_line_width(cr, 1);
+    Cairo().cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     bool horizontal = hatch == 0 || hatch == 4, vertical = hatch == 1 || hatch == 4;
     bool forward = hatch == 2 || hatch == 5, backward = hatch == 3 || hatch == 5;
     if (horizontal) {
-        cairo_move_to(cr, 0, 3.5);
-        cairo_line_to(cr, 8, 3.5);
+        Cairo().cairo_move_to(cr, 0, 3.5);
+        Cairo().cairo_line_to(cr, 8, 3.5);
     }
     if (vertical) {
-        cairo_move_to(cr, 3.5, 0);
-        cairo_line_to(cr, 3.5, 8);
+        Cairo().cairo_move_to(cr, 3.5, 0);
+        Cairo().cairo_line_to(cr, 3.5, 8);
     }
     if (forward) {
-        cairo_move_to(cr, 0, 0);
-        cairo_line_to(cr, 8, 8);
+        Cairo().cairo_move_to(cr, 0, 0);
+        Cairo().cairo_line_to(cr, 8, 8);
     }
     if (backward) {
-        cairo_move_to(cr, 0, 8);
-        cairo_line_to(cr, 8, 0);
+        Cairo().cairo_move_to(cr, 0, 8);
+        Cairo().cairo_line_to(cr, 8, 0);
     }
-    cairo_stroke(cr);
-    cairo_destroy(cr);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
-    cairo_surface_destroy(tile);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    Cairo().cairo_stroke(cr);
+    Cairo().cairo_destroy(cr);
+    cairo_pattern_t* pattern = Cairo().cairo_pattern_create_for_surface(tile);
+    Cairo().cairo_surface_destroy(tile);
+    Cairo().cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     return pattern;
 }
 
 Raster RasterFromSurface(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    Cairo().cairo_surface_flush(surface);
+    if (Cairo().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
         return {};
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
+    int width = Cairo().cairo_image_surface_get_width(surface);
+    int height = Cairo().cairo_image_surface_get_height(surface);
     Raster raster{width, height, 0};
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = Cairo().cairo_image_surface_get_data(surface);
+    int stride = Cairo().cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
         for (int x = 0; x < width; ++x) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pictures/GdiText.h"
 
+#include "pictures/CairoCalls.h"
+#include "pictures/FontconfigCalls.h"
 #include "pictures/GdiPaint.h"
 
 #include <cstdlib>
@@ -16,8 +18,8 @@ namespace {
 void ReleaseFontsAtExit() {
     static const bool registered = [] {
         return std::atexit([] {
-                   cairo_debug_reset_static_data();
-                   FcFini();
+                   Cairo().cairo_debug_reset_static_data();
+                   Fontconfig().FcFini();
                }) == 0;
     }();
     (void)registered;
@@ -28,18 +30,19 @@ void ReleaseFontsAtExit() {
 double DrawTextRun(cairo_t* cr, const GdiTextRun& run) {
     const GdiFont& font = *run.font;
     ReleaseFontsAtExit();
-    cairo_select_font_face(cr, font.face.empty() ? "sans-serif" : font.face.c_str(),
-                           font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           font.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    Cairo().cairo_select_font_face(cr, font.face.empty() ? "sans-serif" : font.face.c_str(),
+                                   font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                   font.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD
+                                                      : CAIRO_FONT_WEIGHT_NORMAL);
     double pixels = run.fontPixels;
-    cairo_set_font_size(cr, pixels);
+    Cairo().cairo_set_font_size(cr, pixels);
     cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
+    Cairo().cairo_font_extents(cr, &fe);
     if (font.height > 0 && fe.ascent + fe.descent > 0) {
         // A positive height is the whole cell; the em is that much smaller.
         pixels *= pixels / (fe.ascent + fe.descent);
-        cairo_set_font_size(cr, pixels);
-        cairo_font_extents(cr, &fe);
+        Cairo().cairo_set_font_size(cr, pixels);
+        Cairo().cairo_font_extents(cr, &fe);
     }
     std::string utf8 = ToUtf8(run.text);
     double total = 0;
@@ -48,12 +51,12 @@ double DrawTextRun(cairo_t* cr, const GdiTextRun& run) {
             total += a;
     } else {
         cairo_text_extents_t te;
-        cairo_text_extents(cr, utf8.c_str(), &te);
+        Cairo().cairo_text_extents(cr, utf8.c_str(), &te);
         total = te.x_advance;
     }
-    cairo_translate(cr, run.origin.x, run.origin.y);
+    Cairo().cairo_translate(cr, run.origin.x, run.origin.y);
     // Escapement turns counter-clockwise on the output, whose y axis points down.
-    cairo_rotate(cr, -font.escapementDegrees * std::numbers::pi / 180);
+    Cairo().cairo_rotate(cr, -font.escapementDegrees * std::numbers::pi / 180);
     int horizontal = run.align & gdi::kAlignCenter, vertical = run.align & gdi::kAlignBaseline;
     double x0 = horizontal == gdi::kAlignCenter  ? -total / 2
                 : horizontal == gdi::kAlignRight ? -total
@@ -63,23 +66,23 @@ double DrawTextRun(cairo_t* cr, const GdiTextRun& run) {
                                                 : fe.ascent;
     if (run.fillBackground) {
         SetColor(cr, run.backgroundColor);
-        cairo_rectangle(cr, x0, y0 - fe.ascent, total, fe.ascent + fe.descent);
-        cairo_fill(cr);
+        Cairo().cairo_rectangle(cr, x0, y0 - fe.ascent, total, fe.ascent + fe.descent);
+        Cairo().cairo_fill(cr);
     }
     SetColor(cr, run.color);
     if (!run.advancePixels.empty()) {
         double x = x0;
         for (size_t i = 0; i < run.text.size(); ++i) {
-            cairo_move_to(cr, x, y0);
-            cairo_show_text(cr, ToUtf8(run.text.substr(i, 1)).c_str());
+            Cairo().cairo_move_to(cr, x, y0);
+            Cairo().cairo_show_text(cr, ToUtf8(run.text.substr(i, 1)).c_str());
             if (i < run.advancePixels.size())
                 x += run.advancePixels[i];
         }
     } else {
-        cairo_move_to(cr, x0, y0);
-        cairo_show_text(cr, utf8.c_str());
+        Cairo().cairo_move_to(cr, x0, y0);
+        Cairo().cairo_show_text(cr, utf8.c_str());
     }
-    cairo_new_path(cr);
+    Cairo().cairo_new_path(cr);
     return total;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pictures/JpegDecoder.h"
 
+#include "pictures/JpegCalls.h"
 #include "pictures/PictureLimits.h"
 #include "pictures/RasterStorage.h"
 #include "system/Exception.h"
@@ -54,14 +55,14 @@ void OnOutputMessage(j_common_ptr) {}
 class JpegReader {
 public:
     explicit JpegReader(std::span<const uint8_t> data) : m_data(data) {
-        m_info.err = jpeg_std_error(&m_errors.manager);
+        m_info.err = Jpeg().jpeg_std_error(&m_errors.manager);
         m_errors.manager.error_exit = OnErrorExit;
         m_errors.manager.emit_message = OnMessage;
         m_errors.manager.output_message = OnOutputMessage;
     }
     ~JpegReader() {
         if (m_created)
-            jpeg_destroy_decompress(&m_info);
+            Jpeg().jpeg_destroy_decompress(&m_info);
     }
     JpegReader(const JpegReader&) = delete;
     JpegReader& operator=(const JpegReader&) = delete;
@@ -70,11 +71,11 @@ public:
     bool ReadHeader() {
         if (setjmp(m_errors.jump))
             return false;
-        jpeg_create_decompress(&m_info);
+        Jpeg().jpeg_CreateDecompress(&m_info, JPEG_LIB_VERSION, sizeof m_info);
         m_created = true;
         m_info.mem->max_memory_to_use = kMaxLibraryMemoryBytes;
-        jpeg_mem_src(&m_info, m_data.data(), static_cast<unsigned long>(m_data.size()));
-        jpeg_read_header(&m_info, TRUE);
+        Jpeg().jpeg_mem_src(&m_info, m_data.data(), static_cast<unsigned long>(m_data.size()));
+        Jpeg().jpeg_read_header(&m_info, TRUE);
         m_cmyk = m_info.jpeg_color_space == JCS_CMYK || m_info.jpeg_color_space == JCS_YCCK;
         m_info.out_color_space = m_cmyk ? JCS_CMYK : JCS_EXT_BGRA;
         return true;
@@ -88,13 +89,13 @@ public:
     bool ReadPixels(Raster& raster, std::vector<uint32_t>& row) {
         if (setjmp(m_errors.jump))
             return false;
-        jpeg_start_decompress(&m_info);
+        Jpeg().jpeg_start_decompress(&m_info);
         if (m_info.output_width != JDIMENSION(raster.width) ||
             m_info.output_height != JDIMENSION(raster.height) || m_info.output_components != 4)
             ERREXIT(&m_info, JERR_CONVERSION_NOTIMPL);
         JSAMPROW rowBytes = reinterpret_cast<JSAMPROW>(row.data());
         while (m_info.output_scanline < m_info.output_height) {
-            if (jpeg_read_scanlines(&m_info, &rowBytes, 1) != 1) {
+            if (Jpeg().jpeg_read_scanlines(&m_info, &rowBytes, 1) != 1) {
                 m_errors.code = JWRN_JPEG_EOF; // a source in memory never waits for more
                 return false;
             }
@@ -102,7 +103,7 @@ public:
                 CmykToRgb(row, m_info.saw_Adobe_marker != 0);
             raster.pixels.insert(raster.pixels.end(), row.begin(), row.end());
         }
-        jpeg_finish_decompress(&m_info);
+        Jpeg().jpeg_finish_decompress(&m_info);
         return true;
     }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/FontFace.h"
 
+#include "toolkit/HarfBuzzCalls.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
@@ -44,7 +46,7 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& file, int index, int
 
 FontFace::~FontFace() {
     if (m_shaper)
-        hb_font_destroy(m_shaper);
+        HarfBuzz().hb_font_destroy(m_shaper);
     if (m_face)
         FT_Done_Face(m_face);
 }
@@ -84,14 +86,14 @@ hb_font_t* FontFace::Shaper() {
     if (m_shaper)
         return m_shaper;
     // The shaper reads the tables from its own mapping of the file; nothing is copied.
-    hb_blob_t* blob = hb_blob_create_from_file_or_fail(m_file.c_str());
-    hb_face_t* face = hb_face_create(blob, unsigned(m_index));
-    m_shaper = hb_font_create(face);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
+    hb_blob_t* blob = HarfBuzz().hb_blob_create_from_file_or_fail(m_file.c_str());
+    hb_face_t* face = HarfBuzz().hb_face_create(blob, unsigned(m_index));
+    m_shaper = HarfBuzz().hb_font_create(face);
+    HarfBuzz().hb_face_destroy(face);
+    HarfBuzz().hb_blob_destroy(blob);
     // Positions in 26.6 pixels.
-    hb_font_set_scale(m_shaper, m_pixels * 64, m_pixels * 64);
-    hb_font_set_ppem(m_shaper, unsigned(m_pixels), unsigned(m_pixels));
+    HarfBuzz().hb_font_set_scale(m_shaper, m_pixels * 64, m_pixels * 64);
+    HarfBuzz().hb_font_set_ppem(m_shaper, unsigned(m_pixels), unsigned(m_pixels));
     return m_shaper;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/FontFallback.h"
 
+#include "pictures/FontconfigCalls.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
@@ -17,17 +19,17 @@ void FontFallback::LoadCandidates() {
     m_loaded = true;
     // Nothing of fontconfig's is kept past this function: what is needed is copied out, so
     // that no cache stays referenced when fontconfig is shut down at exit.
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcConfig* config = Fontconfig().FcInitLoadConfigAndFonts();
     if (!config)
         return;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    FcPattern* pattern = Fontconfig().FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    Fontconfig().FcConfigSubstitute(config, pattern, FcMatchPattern);
+    Fontconfig().FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     // Untrimmed: a face that only repeats characters of an earlier one stays a candidate, so
     // that a colour face ahead of it cannot hide its plain glyphs.
-    FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-    FcPatternDestroy(pattern);
+    FcFontSet* set = Fontconfig().FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    Fontconfig().FcPatternDestroy(pattern);
     std::set<std::string> families;
     for (int i = 0; set && i < set->nfont; ++i) {
         FcPattern* font = set->fonts[i];
@@ -35,15 +37,15 @@ void FontFallback::LoadCandidates() {
         FcCharSet* charset = nullptr;
         int index = 0;
         FcBool colour = FcFalse, outline = FcTrue, variable = FcFalse;
-        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
-            FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
+        if (Fontconfig().FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+            Fontconfig().FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
             continue;
-        FcPatternGetInteger(font, FC_INDEX, 0, &index);
-        FcPatternGetBool(font, FC_COLOR, 0, &colour);
-        FcPatternGetBool(font, FC_OUTLINE, 0, &outline);
-        FcPatternGetBool(font, FC_VARIABLE, 0, &variable);
-        FcPatternGetString(font, FC_FONTFORMAT, 0, &format);
-        FcPatternGetString(font, FC_FAMILY, 0, &family);
+        Fontconfig().FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        Fontconfig().FcPatternGetBool(font, FC_COLOR, 0, &colour);
+        Fontconfig().FcPatternGetBool(font, FC_OUTLINE, 0, &outline);
+        Fontconfig().FcPatternGetBool(font, FC_VARIABLE, 0, &variable);
+        Fontconfig().FcPatternGetString(font, FC_FONTFORMAT, 0, &format);
+        Fontconfig().FcPatternGetString(font, FC_FAMILY, 0, &family);
         // The shaper reads OpenType tables: TrueType and CFF faces only, no colour bitmaps,
         // no bitmap-only faces, no variable instances.
         const char* f = reinterpret_cast<const char*>(format);
@@ -54,13 +56,13 @@ void FontFallback::LoadCandidates() {
         // ones would only ever repeat it.
         if (family && !families.insert(reinterpret_cast<const char*>(family)).second)
             continue;
-        FcCharSet* copy = FcCharSetCreate();
-        FcCharSetMerge(copy, charset, nullptr);
+        FcCharSet* copy = Fontconfig().FcCharSetCreate();
+        Fontconfig().FcCharSetMerge(copy, charset, nullptr);
         m_candidates.push_back({reinterpret_cast<const char*>(file), index, copy});
     }
     if (set)
-        FcFontSetDestroy(set);
-    FcConfigDestroy(config);
+        Fontconfig().FcFontSetDestroy(set);
+    Fontconfig().FcConfigDestroy(config);
 }
 
 int FontFallback::SlotFor(char32_t cp) {
@@ -77,7 +79,8 @@ int FontFallback::SlotFor(char32_t cp) {
 }
 
 bool FontFallback::SlotHas(int slot, char32_t cp) const {
-    return FcCharSetHasChar(m_candidates[size_t(slot)].charset, FcChar32(cp)) == FcTrue;
+    return Fontconfig().FcCharSetHasChar(m_candidates[size_t(slot)].charset, FcChar32(cp)) ==
+           FcTrue;
 }
 
 FontFace* FontFallback::Face(int slot, int pixels) {

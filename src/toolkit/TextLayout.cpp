@@ -3,6 +3,7 @@
 
 #include "toolkit/Font.h"
 #include "toolkit/FontFallback.h"
+#include "toolkit/HarfBuzzCalls.h"
 
 #include <hb.h>
 #include <unicode/ubidi.h>
@@ -171,7 +172,7 @@ public:
     explicit Placer(LineLayout& line) : m_line(line) {}
     ~Placer() {
         if (m_buffer)
-            hb_buffer_destroy(m_buffer);
+            HarfBuzz().hb_buffer_destroy(m_buffer);
     }
 
     // The own face, one glyph after another, as it was always drawn.
@@ -186,18 +187,19 @@ public:
 
     void PlaceShaped(const std::u32string& cps, const Segment& s, bool rtl) {
         if (!m_buffer)
-            m_buffer = hb_buffer_create();
-        hb_buffer_clear_contents(m_buffer);
+            m_buffer = HarfBuzz().hb_buffer_create();
+        HarfBuzz().hb_buffer_clear_contents(m_buffer);
         // The whole line is context, so letters join across a change of face.
-        hb_buffer_add_utf32(m_buffer, reinterpret_cast<const uint32_t*>(cps.data()),
-                            int(cps.size()), unsigned(s.begin), int(s.end - s.begin));
-        hb_buffer_set_direction(m_buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_guess_segment_properties(m_buffer);
+        HarfBuzz().hb_buffer_add_utf32(m_buffer, reinterpret_cast<const uint32_t*>(cps.data()),
+                                       int(cps.size()), unsigned(s.begin), int(s.end - s.begin));
+        HarfBuzz().hb_buffer_set_direction(m_buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        HarfBuzz().hb_buffer_guess_segment_properties(m_buffer);
         hb_font_t* font = s.face->Shaper();
-        hb_shape(font, m_buffer, nullptr, 0);
+        HarfBuzz().hb_shape(font, m_buffer, nullptr, 0);
         unsigned n = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(m_buffer, &n);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(m_buffer, nullptr);
+        const hb_glyph_info_t* info = HarfBuzz().hb_buffer_get_glyph_infos(m_buffer, &n);
+        const hb_glyph_position_t* pos =
+            HarfBuzz().hb_buffer_get_glyph_positions(m_buffer, nullptr);
         for (unsigned i = 0; i < n; ++i) {
             const GlyphBitmap& g = s.face->Glyph(info[i].codepoint);
             Place(g, pos[i].x_offset, pos[i].y_offset);
@@ -205,7 +207,7 @@ public:
             // (kerning, cursive joins); marks the shaper set to zero stay zero.
             if (pos[i].x_advance != 0)
                 m_pen26 += g.advance * 64 + pos[i].x_advance -
-                           hb_font_get_glyph_h_advance(font, info[i].codepoint);
+                           HarfBuzz().hb_font_get_glyph_h_advance(font, info[i].codepoint);
         }
     }
 

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// Shared libraries that only some pictures and texts need (metafile drawing, JPEG, shaping,
+// font fallback), opened when one of their functions is first called rather than by the
+// dynamic loader before the program starts: start-up does not wait for them.
+//
+// A library's functions are gathered in a table of pointers of their own types, filled from the
+// library in one go at the first call:
+//
+//   #define QW_CAIRO_FUNCTIONS(X) X(cairo_create) X(cairo_destroy)
+//   struct CairoCalls { QW_CAIRO_FUNCTIONS(QW_LAZY_FIELD) };
+//   const CairoCalls& Cairo() {   // in one .cpp
+//       static const CairoCalls calls = LoadCalls<CairoCalls>("libcairo.so.2", [](auto& t,
+//           LazyLibrary& lib) { QW_CAIRO_FUNCTIONS(QW_LAZY_LOAD) });
+//       return calls;
+//   }
+//
+// and the code calls Cairo().cairo_create(...).
+#include "system/Exception.h"
+
+#include <string>
+
+namespace qw {
+
+// One library, opened once by its soname; never closed.
+class LazyLibrary {
+public:
+    explicit LazyLibrary(std::string soname) : m_soname(std::move(soname)) {}
+    // The address of `name` in the library, which is opened now if it is not yet. Throws
+    // qw::Exception ("Cannot load libcairo.so.2: ...") when the library or the name is missing.
+    void* Symbol(const char* name);
+    bool Opened() const { return m_handle != nullptr; }
+
+private:
+    std::string m_soname;
+    void* m_handle = nullptr;
+};
+
+#define QW_LAZY_FIELD(name) decltype(&::name) name = nullptr;
+#define QW_LAZY_LOAD(name) table.name = reinterpret_cast<decltype(&::name)>(library.Symbol(#name));
+
+// A table of `Calls`, filled by `fill(table, library)` from the library `soname`.
+template <class Calls, class Fill> Calls LoadCalls(LazyLibrary& library, Fill fill) {
+    Calls table;
+    fill(table, library);
+    return table;
+}
+
+} // namespace qw
