@@ -5,13 +5,17 @@
 // dynamic loader before the program starts: start-up does not wait for them.
 //
 // A library's functions are gathered in a table of pointers of their own types, filled from the
-// library in one go at the first call:
+// library in one go at the first call (pictures/CairoCalls.h is one):
 //
 //   #define QW_CAIRO_FUNCTIONS(X) X(cairo_create) X(cairo_destroy)
 //   struct CairoCalls { QW_CAIRO_FUNCTIONS(QW_LAZY_FIELD) };
-//   const CairoCalls& Cairo() {   // in one .cpp
-//       static const CairoCalls calls = LoadCalls<CairoCalls>("libcairo.so.2", [](auto& t,
-//           LazyLibrary& lib) { QW_CAIRO_FUNCTIONS(QW_LAZY_LOAD) });
+//   const CairoCalls& Cairo() {
+//       static const CairoCalls calls = [] {
+//           CairoCalls table;
+//           LazyLibrary& library = ...; // one object for the library
+//           QW_CAIRO_FUNCTIONS(QW_LAZY_LOAD)
+//           return table;
+//       }();
 //       return calls;
 //   }
 //
@@ -38,12 +42,5 @@ private:
 
 #define QW_LAZY_FIELD(name) decltype(&::name) name = nullptr;
 #define QW_LAZY_LOAD(name) table.name = reinterpret_cast<decltype(&::name)>(library.Symbol(#name));
-
-// A table of `Calls`, filled by `fill(table, library)` from the library `soname`.
-template <class Calls, class Fill> Calls LoadCalls(LazyLibrary& library, Fill fill) {
-    Calls table;
-    fill(table, library);
-    return table;
-}
 
 } // namespace qw
