@@ -21,8 +21,4 @@ const CairoCalls& Cairo() {
     return calls;
 }
 
-bool CairoOpened() {
-    return Library().Opened();
-}
-
 } // namespace qw

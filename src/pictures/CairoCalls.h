@@ -75,7 +75,5 @@ struct CairoCalls {
 
 // The table, filled at the first call. Throws qw::Exception when the library cannot be opened.
 const CairoCalls& Cairo();
-// Whether the library has been opened.
-bool CairoOpened();
 
 } // namespace qw

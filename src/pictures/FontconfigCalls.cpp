@@ -21,8 +21,4 @@ const FontconfigCalls& Fontconfig() {
     return calls;
 }
 
-bool FontconfigOpened() {
-    return Library().Opened();
-}
-
 } // namespace qw

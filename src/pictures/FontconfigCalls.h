@@ -32,7 +32,5 @@ struct FontconfigCalls {
 
 // The table, filled at the first call. Throws qw::Exception when the library cannot be opened.
 const FontconfigCalls& Fontconfig();
-// Whether the library has been opened.
-bool FontconfigOpened();
 
 } // namespace qw

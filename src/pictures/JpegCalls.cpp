@@ -21,8 +21,4 @@ const JpegCalls& Jpeg() {
     return calls;
 }
 
-bool JpegOpened() {
-    return Library().Opened();
-}
-
 } // namespace qw

@@ -25,7 +25,5 @@ struct JpegCalls {
 
 // The table, filled at the first call. Throws qw::Exception when the library cannot be opened.
 const JpegCalls& Jpeg();
-// Whether the library has been opened.
-bool JpegOpened();
 
 } // namespace qw

@@ -21,8 +21,4 @@ const UemfCalls& Uemf() {
     return calls;
 }
 
-bool UemfOpened() {
-    return Library().Opened();
-}
-
 } // namespace qw

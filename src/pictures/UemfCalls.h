@@ -17,7 +17,5 @@ struct UemfCalls {
 
 // The table, filled at the first call. Throws qw::Exception when the library cannot be opened.
 const UemfCalls& Uemf();
-// Whether the library has been opened.
-bool UemfOpened();
 
 } // namespace qw

@@ -23,6 +23,7 @@
 #include "system/Exception.h"
 
 #include <string>
+#include <utility>
 
 namespace qw {
 

@@ -21,8 +21,4 @@ const HarfBuzzCalls& HarfBuzz() {
     return calls;
 }
 
-bool HarfBuzzOpened() {
-    return Library().Opened();
-}
-
 } // namespace qw

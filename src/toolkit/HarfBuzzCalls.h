@@ -34,7 +34,5 @@ struct HarfBuzzCalls {
 
 // The table, filled at the first call. Throws qw::Exception when the library cannot be opened.
 const HarfBuzzCalls& HarfBuzz();
-// Whether the library has been opened.
-bool HarfBuzzOpened();
 
 } // namespace qw
