@@ -41,6 +41,8 @@ struct PngInput {
 
 // Reads up to `count` bytes, fewer only at the end of the input or on a read error.
 size_t ReadRaw(PngInput& input, uint8_t* out, size_t count) {
+    if (count == 0) // an empty chunk: `out` may be null
+        return 0;
     if (input.fd < 0) {
         size_t take = std::min(count, input.data.size() - input.position);
         std::memcpy(out, input.data.data() + input.position, take);

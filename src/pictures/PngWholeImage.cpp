@@ -97,8 +97,11 @@ std::optional<PngWholeImage> PngWholeImage::Read(std::span<const uint8_t, 8> ida
         uint8_t crc[4];
         if (read(compressed.data() + at, length) != length || read(crc, 4) != 4)
             return std::nullopt;
-        if (libdeflate_crc32(libdeflate_crc32(0, header + 4, 4), compressed.data() + at, length) !=
-            BigEndian32(crc))
+        // libdeflate takes a null buffer (an empty chunk's) as a request for the initial CRC.
+        uint32_t sum = libdeflate_crc32(0, header + 4, 4);
+        if (length > 0)
+            sum = libdeflate_crc32(sum, compressed.data() + at, length);
+        if (sum != BigEndian32(crc))
             return std::nullopt;
         // The end of the file, or of a chunk header, ends the image data as well as another
         // chunk does: libpng reads no further once the stream is complete.

@@ -48,6 +48,7 @@ struct HandPng {
     std::vector<int> filters = {0, 1, 2, 3, 4, 4}; // one a row; rows take them in turn
     int windowBits = 15;
     size_t idatSize = 0; // bytes an IDAT chunk; 0: one chunk
+    bool emptyIdatFirst = false;
     uint32_t seed = 7;
 
     // The rows as stored: each row's filter byte, then its bytes (any bytes are valid).
@@ -81,6 +82,8 @@ struct HandPng {
         PutWord(ihdr, height);
         ihdr.insert(ihdr.end(), {8, uint8_t(channels == 3 ? 2 : 6), 0, 0, 0});
         PutChunk(png, "IHDR", ihdr);
+        if (emptyIdatFirst)
+            PutChunk(png, "IDAT", {});
         const size_t step = idatSize ? idatSize : std::max<size_t>(compressed.size(), 1);
         for (size_t at = 0; at < compressed.size(); at += step)
             PutChunk(png, "IDAT",
@@ -178,7 +181,8 @@ TEST(PngWholeImage, EveryFilterAndSplitGivesLibpngsPixels) {
             HandPng spec;
             spec.channels = channels;
             spec.idatSize = idatSize;
-            spec.height = 11; // every filter after every other
+            spec.emptyIdatFirst = idatSize == 7; // a chunk of no bytes is a chunk all the same
+            spec.height = 11;                    // every filter after every other
             spec.filters = {2, 4, 1, 0, 3, 3, 4, 2, 1, 4, 0};
             SCOPED_TRACE(testing::Message() << channels << " channels, IDAT " << idatSize);
             const Bytes png = spec.File();
