@@ -51,6 +51,9 @@ constexpr Regression kRegressions[] = {
     // Records that put cairo's surface into an error state left no pixels, and the empty
     // picture was returned as a success.
     {"emf-surface-in-error-gives-no-pixels.emf", "Metafile is not valid"},
+    // A PNG entry whose first IDAT chunk holds no bytes: reading it copied them from a null
+    // buffer (found by the undefined behaviour checker).
+    {"ico-png-empty-first-idat.ico", "Icon image is not valid"},
 };
 
 fs::path RegressionDir() {
