@@ -13,9 +13,20 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace qw::fuzz {
+
+// zlib's refusals of the deflate codes the format leaves unused, which libdeflate reads: the one
+// way the image data of a PNG inflated whole may decode where libpng's row by row does not.
+inline bool RefusedForUnusedCodes(const std::string& failure) {
+    for (const char* zlib : {"too many length or distance symbols", "invalid literal/length code",
+                             "invalid distance code"})
+        if (failure.find(zlib) != std::string::npos)
+            return true;
+    return false;
+}
 
 // Larger inputs only slow the search down; no seed comes near this.
 constexpr size_t kMaxPictureInput = 1 << 20;

@@ -13,14 +13,6 @@
 
 namespace {
 
-bool RefusedForUnusedCodes(const std::string& failure) {
-    for (const char* zlib : {"too many length or distance symbols", "invalid literal/length code",
-                             "invalid distance code"})
-        if (failure.find(zlib) != std::string::npos)
-            return true;
-    return false;
-}
-
 void CheckInflatedAlike(std::span<const uint8_t> bytes, const std::optional<qw::Raster>& whole,
                         const std::string& wholeFailure) {
     std::optional<qw::Raster> rows;
@@ -34,7 +26,8 @@ void CheckInflatedAlike(std::span<const uint8_t> bytes, const std::optional<qw::
         if (!whole || whole->width != rows->width || whole->height != rows->height ||
             whole->pixels != rows->pixels)
             __builtin_trap(); // libpng reads it, the whole image data differs
-    } else if (whole ? !RefusedForUnusedCodes(rowsFailure) : wholeFailure != rowsFailure) {
+    } else if (whole ? !qw::fuzz::RefusedForUnusedCodes(rowsFailure)
+                     : wholeFailure != rowsFailure) {
         __builtin_trap();
     }
 }

@@ -28,14 +28,6 @@ void PutChunk(std::vector<uint8_t>& png, const char* type, const uint8_t* data, 
     PutWord(png, libdeflate_crc32(0, png.data() + typeAt, 4 + size));
 }
 
-bool RefusedForUnusedCodes(const std::string& failure) {
-    for (const char* zlib : {"too many length or distance symbols", "invalid literal/length code",
-                             "invalid distance code"})
-        if (failure.find(zlib) != std::string::npos)
-            return true;
-    return false;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rows) {
         if (!whole || whole->pixels != rows->pixels)
             __builtin_trap(); // libpng reads it, the whole image data differs
-    } else if (whole ? !RefusedForUnusedCodes(rowsFailure) : wholeFailure != rowsFailure) {
+    } else if (whole ? !qw::fuzz::RefusedForUnusedCodes(rowsFailure)
+                     : wholeFailure != rowsFailure) {
         __builtin_trap();
     }
     return 0;

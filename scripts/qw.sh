@@ -87,20 +87,24 @@ test_tsan() {
     build build-tsan -DQW_TSAN=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         --target qw_tests_audio
     run_tsan build-tsan/tests/qw_tests_audio
+    # Pages whose lower rows are coded on a thread of their own while the top ones are read.
+    build build-tsan -DQW_TSAN=ON -DQW_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        --target qw_tests_pictures
+    run_tsan build-tsan/tests/qw_tests_pictures --gtest_filter='PageDecode*:PicturePrefetch*'
 }
 
 # ThreadSanitizer needs a memory layout that some kernels' address randomisation breaks; then
 # the run is repeated without randomisation, and skipped only where even that is refused.
-run_tsan() { # run_tsan <test program>
+run_tsan() { # run_tsan <test program> [its arguments...]
     local log
     log=$(mktemp)
-    if TSAN_OPTIONS=halt_on_error=1 "$1" >"$log" 2>&1; then
+    if TSAN_OPTIONS=halt_on_error=1 "$@" >"$log" 2>&1; then
         tail -n 3 "$log"
         return 0
     fi
     if grep -q "unexpected memory mapping" "$log"; then
         if setarch "$(uname -m)" -R true 2>/dev/null; then
-            TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R "$1"
+            TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R "$@"
             return
         fi
         echo "ThreadSanitizer cannot run on this kernel here; skipped"
@@ -124,7 +128,7 @@ test)
     stage "Tests" test_normal
     stage "Debian package: built, unpacked, listed and validated" test_package
     stage "Tests again under AddressSanitizer and UndefinedBehaviorSanitizer" test_sanitized
-    stage "Audio tests under ThreadSanitizer (the device thread against the program's)" test_tsan
+    stage "Audio and page tests under ThreadSanitizer (the device thread, pages coded in the background)" test_tsan
     stage "Fuzz targets, 25 s each on their seed files" bash fuzz/run-all.sh 25
     if [ ${#failed[@]} -gt 0 ]; then
         printf '== Failed stages:\n' >&2

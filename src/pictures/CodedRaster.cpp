@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -124,6 +127,8 @@ bool AnyBelowOpaque(const uint32_t* pixels, size_t count) {
 void CodedRaster::ReadRow(int y, int x, int count, uint32_t* out) const {
     if (count <= 0)
         return;
+    if (m_background)
+        m_background->WaitFor(y);
     const Strip& strip = m_strips[size_t(y / kStripRows)];
     const int row = y % kStripRows;
     switch (strip.coding) {
@@ -149,10 +154,10 @@ CodedRasterBuilder::CodedRasterBuilder(int width, int height, size_t maxBytes)
         strips * int64_t(sizeof(CodedRaster::Strip)) + int64_t(height) * int64_t(sizeof(uint32_t));
     if (width <= 0 || height <= 0 || width > kMaxPictureSide || leastBytes > int64_t(maxBytes))
         ThrowPictureTooLarge(width, height);
-    m_picture.m_width = width;
-    m_picture.m_height = height;
-    m_picture.m_strips.reserve(size_t(strips));
-    m_picture.m_storedBytes = size_t(strips) * sizeof(CodedRaster::Strip);
+    m_target->m_width = width;
+    m_target->m_height = height;
+    m_target->m_strips.resize(size_t(strips)); // each written once, where readers may look
+    m_target->m_storedBytes = size_t(strips) * sizeof(CodedRaster::Strip);
     const size_t stripPixels = size_t(CodedRaster::kStripRows) * size_t(width);
     m_rows.resize(stripPixels);
     // The worst a strip can code to: every pixel a literal 4-byte colour, with its headers.
@@ -210,7 +215,90 @@ CodedRaster CodedRaster::OverPixels(int width, int height, bool hasAlpha, const 
 }
 
 CodedRaster CodedRasterBuilder::Finish() {
-    return std::move(m_picture);
+    return std::move(*m_owned);
+}
+
+bool CodedRasterBuilder::CannotOutgrow(int width, int height, size_t maxBytes) {
+    // A strip takes at most its pixels as they are, with its row table and palette; a new
+    // block leaves at most a strip's worth unused in the one before.
+    const uint64_t strips =
+        (uint64_t(height) + CodedRaster::kStripRows - 1) / CodedRaster::kStripRows;
+    const uint64_t stripBytes = sizeof(CodedRaster::Strip) + CodedRaster::kStripRows * 4 + 256 * 4;
+    const uint64_t worst =
+        2 * (uint64_t(width) * uint64_t(height) * 4 + strips * stripBytes) + kBlockBytes;
+    return width > 0 && height > 0 && width <= kMaxPictureSide && worst <= maxBytes;
+}
+
+namespace {
+
+// Rows that could not be coded: runs of opaque black, as wide as any picture may be, shared by
+// every row of such a strip.
+struct BlankStrip {
+    std::array<uint8_t, kMaxPictureSide / kMaxCount * 5> codes{};
+    std::array<uint32_t, CodedRaster::kStripRows> rowStarts{};
+    BlankStrip() {
+        for (size_t i = 0; i < codes.size(); i += 5) {
+            codes[i] = uint8_t(kRunFlag | (kMaxCount - 1));
+            Store32(&codes[i + 1], 0xFF000000u);
+        }
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const CodedRaster>
+CodedRasterBuilder::FinishInBackground(std::unique_ptr<CodedRasterBuilder> builder, Rest rest) {
+    CodedRaster* picture = builder->m_target;
+    std::shared_ptr<CodedRaster> shared(builder->m_owned.release());
+    picture->m_background = std::make_unique<CodedRaster::Background>();
+    CodedRaster::Background& background = *picture->m_background;
+    background.rowsReady.store(builder->m_rowsDone, std::memory_order_release);
+    background.thread = std::thread(
+        [builder = std::move(builder), rest = std::move(rest), picture, &background]() mutable {
+            // Rows asked for soon were coded before: the rest gives way to the program's other
+            // work, and a reader that needs a row waits for it, leaving its own core free.
+            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+            try {
+                rest(*builder, background.stop);
+            } catch (...) {
+                // Out of memory: what is left reads as black rather than never.
+                static const BlankStrip blank;
+                CodedRaster::Strip strip;
+                strip.coding = CodedRaster::Coding::Direct;
+                strip.codes = blank.codes.data();
+                strip.rowStarts = blank.rowStarts.data();
+                for (size_t i = builder->m_stripsStored; i < picture->m_strips.size(); ++i)
+                    picture->m_strips[i] = strip;
+                background.Publish(picture->m_height);
+            }
+        });
+    return shared;
+}
+
+CodedRaster::~CodedRaster() {
+    if (m_background && m_background->thread.joinable()) {
+        m_background->stop.store(true);
+        m_background->thread.join();
+    }
+}
+
+int CodedRaster::RowsReady() const {
+    return m_background ? m_background->rowsReady.load(std::memory_order_acquire) : m_height;
+}
+
+void CodedRaster::Background::WaitFor(int y) {
+    if (y < rowsReady.load(std::memory_order_acquire))
+        return;
+    std::unique_lock lock(mutex);
+    advanced.wait(lock, [&] { return y < rowsReady.load(std::memory_order_acquire); });
+}
+
+void CodedRaster::Background::Publish(int rows) {
+    {
+        std::lock_guard lock(mutex);
+        rowsReady.store(rows, std::memory_order_release);
+    }
+    advanced.notify_all();
 }
 
 int CodedRasterBuilder::AddColour(uint32_t colour, uint32_t slot) {
@@ -219,7 +307,9 @@ int CodedRasterBuilder::AddColour(uint32_t colour, uint32_t slot) {
     m_slotColour[slot] = colour;
     m_slotIndex[slot] = int16_t(m_palette.size());
     m_palette.push_back(colour);
-    m_picture.m_hasAlpha |= (colour >> 24) != 0xFF;
+    // Written only when set: rows may be coded while others are read (FinishInBackground).
+    if ((colour >> 24) != 0xFF)
+        m_target->m_hasAlpha = true;
     return int(m_palette.size() - 1);
 }
 
@@ -303,7 +393,7 @@ void CodedRasterBuilder::EndStrip() {
         StoreStrip(CodedRaster::Coding::Indexed, m_codes.data(), m_codeBytes, rows);
     } else {
         if (AnyBelowOpaque(m_rows.data(), stripPixels))
-            m_picture.m_hasAlpha = true;
+            m_target->m_hasAlpha = true;
         m_codeBytes = 0;
         for (int r = 0; r < rows; ++r) {
             const uint32_t* row = &m_rows[size_t(r) * size_t(m_width)];
@@ -342,7 +432,9 @@ void CodedRasterBuilder::StoreStrip(CodedRaster::Coding coding, const uint8_t* c
     strip.palette = paletteBytes ? reinterpret_cast<const uint32_t*>(room + tableBytes) : nullptr;
     std::memcpy(room + tableBytes + paletteBytes, codes, codeBytes);
     strip.codes = room + tableBytes + paletteBytes;
-    m_picture.m_strips.push_back(strip);
+    m_target->m_strips[m_stripsStored++] = strip;
+    if (m_target->m_background)
+        m_target->m_background->Publish(m_rowsDone);
 }
 
 void CodedRaster::FreeBlock::operator()(uint8_t* block) const {
@@ -354,19 +446,19 @@ uint8_t* CodedRasterBuilder::Allocate(size_t bytes) {
     if (bytes > m_blockLeft) {
         // A strip never spans two blocks; a strip larger than a block gets one of its own.
         const size_t grown = std::min(
-            kBlockBytes, kFirstBlockBytes << std::min<size_t>(m_picture.m_blocks.size(), 5));
+            kBlockBytes, kFirstBlockBytes << std::min<size_t>(m_target->m_blocks.size(), 5));
         const size_t blockBytes = std::max(grown, bytes);
-        if (m_picture.m_storedBytes + blockBytes > m_maxBytes)
+        if (m_target->m_storedBytes + blockBytes > m_maxBytes)
             ThrowPictureTooLarge(m_width, m_height);
         const bool huge = blockBytes % kBlockBytes == 0;
         void* block = huge ? std::aligned_alloc(kBlockBytes, blockBytes) : std::malloc(blockBytes);
         if (!block)
             throw std::bad_alloc();
-        m_picture.m_blocks.emplace_back(static_cast<uint8_t*>(block));
+        m_target->m_blocks.emplace_back(static_cast<uint8_t*>(block));
         if (huge)
             AdviseHugePages(block, blockBytes);
-        m_picture.m_storedBytes += blockBytes;
-        m_block = m_picture.m_blocks.back().get();
+        m_target->m_storedBytes += blockBytes;
+        m_block = m_target->m_blocks.back().get();
         m_blockLeft = blockBytes;
     }
     uint8_t* room = m_block;

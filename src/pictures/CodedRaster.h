@@ -12,9 +12,14 @@
 // A row equal to the row above it in its strip shares that row's codes. Rows are decoded each
 // time they are drawn; nothing is cached.
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace qw {
@@ -24,6 +29,12 @@ public:
     static constexpr int kStripRows = 32;
 
     CodedRaster() = default;
+    // Moved only while no rows are being coded in the background.
+    CodedRaster(CodedRaster&&) noexcept = default;
+    CodedRaster& operator=(CodedRaster&&) noexcept = default;
+    // Stops the coding of rows still under way (CodedRasterBuilder::FinishInBackground) and
+    // waits for it.
+    ~CodedRaster();
 
     // `pixels` (row-major 0xAARRGGBB) held as flat strips without a copy: for pixels that outlive
     // the picture, such as the program's own data.
@@ -33,15 +44,29 @@ public:
     int Height() const { return m_height; }
     // Some pixel has alpha below 255.
     bool HasAlpha() const { return m_hasAlpha; }
-    // Everything the picture holds: codes, palettes, row and strip tables.
+    // Everything the picture holds: codes, palettes, row and strip tables (once every row is
+    // coded).
     size_t StoredBytes() const { return m_storedBytes; }
 
     // Writes `count` pixels of row y, from column x on, to `out` as 0xAARRGGBB (straight alpha).
-    // The pixels must lie inside the picture.
+    // The pixels must lie inside the picture. A row still being coded is waited for.
     void ReadRow(int y, int x, int count, uint32_t* out) const;
+    // The rows coded so far, from the top: all of them but while they are coded in the
+    // background. For tests.
+    int RowsReady() const;
 
 private:
     friend class CodedRasterBuilder;
+    // The rows still being coded on a thread of their own, and how far it has got.
+    struct Background {
+        std::atomic<int> rowsReady{0};
+        std::atomic<bool> stop{false};
+        std::mutex mutex;
+        std::condition_variable advanced;
+        std::thread thread;
+        void WaitFor(int y);
+        void Publish(int rows);
+    };
 
     enum class Coding : uint8_t { Indexed, Direct, Flat };
     struct Strip {
@@ -60,6 +85,7 @@ private:
         void operator()(uint8_t* block) const;
     };
     std::vector<std::unique_ptr<uint8_t[], FreeBlock>> m_blocks; // what the strips point into
+    std::unique_ptr<Background> m_background;                    // while rows are coded
 };
 
 // Codes a picture's rows as a decoder produces them, top to bottom.
@@ -77,6 +103,17 @@ public:
     void RepeatRow();
     // After the last row: the picture, which takes the builder's storage.
     CodedRaster Finish();
+    // Before the last row: the picture now, with the rows added so far; `rest` adds the others
+    // to `builder` on a thread of their own, stopping early when `stop` is set (the picture is
+    // being destroyed). Reading a row not yet added waits for it. Should `rest` fail (it may
+    // only run out of memory: see CannotOutgrow), the rows it did not add read as black.
+    using Rest = std::function<void(CodedRasterBuilder& builder, const std::atomic<bool>& stop)>;
+    static std::shared_ptr<const CodedRaster>
+    FinishInBackground(std::unique_ptr<CodedRasterBuilder> builder, Rest rest);
+    // Whether a picture of this size codes within maxBytes whatever its rows hold, so that
+    // adding rows cannot throw PictureTooLarge.
+    static bool CannotOutgrow(int width, int height, size_t maxBytes);
+    int RowsDone() const { return m_rowsDone; }
 
 private:
     void RowDone();
@@ -98,7 +135,10 @@ private:
     uint8_t* Allocate(size_t bytes);
     void StoreStrip(CodedRaster::Coding coding, const uint8_t* codes, size_t codeBytes, int rows);
 
-    CodedRaster m_picture;
+    // Owned until handed out; written through m_target all the same, also in the background.
+    std::unique_ptr<CodedRaster> m_owned = std::make_unique<CodedRaster>();
+    CodedRaster* m_target = m_owned.get();
+    size_t m_stripsStored = 0;
     size_t m_maxBytes;
     int m_width;
     int m_height;

@@ -2,23 +2,7 @@
 #include "pictures/FontconfigCalls.h"
 
 namespace qw {
-namespace {
 
-LazyLibrary& Library() {
-    static LazyLibrary library(QW_SONAME_FONTCONFIG);
-    return library;
-}
-
-} // namespace
-
-const FontconfigCalls& Fontconfig() {
-    static const FontconfigCalls calls = [] {
-        FontconfigCalls table;
-        LazyLibrary& library = Library();
-        QW_FONTCONFIG_FUNCTIONS(QW_LAZY_LOAD)
-        return table;
-    }();
-    return calls;
-}
+QW_LAZY_TABLE(FontconfigCalls, Fontconfig, QW_SONAME_FONTCONFIG, QW_FONTCONFIG_FUNCTIONS)
 
 } // namespace qw

@@ -2,23 +2,7 @@
 #include "pictures/JpegCalls.h"
 
 namespace qw {
-namespace {
 
-LazyLibrary& Library() {
-    static LazyLibrary library(QW_SONAME_JPEG);
-    return library;
-}
-
-} // namespace
-
-const JpegCalls& Jpeg() {
-    static const JpegCalls calls = [] {
-        JpegCalls table;
-        LazyLibrary& library = Library();
-        QW_JPEG_FUNCTIONS(QW_LAZY_LOAD)
-        return table;
-    }();
-    return calls;
-}
+QW_LAZY_TABLE(JpegCalls, Jpeg, QW_SONAME_JPEG, QW_JPEG_FUNCTIONS)
 
 } // namespace qw

@@ -129,7 +129,7 @@ LoadedPicture LoadPictureFile(const std::string& path, PictureUse use) {
         PictureFile file(path);
         // No file size limit for a page: the coded rows' own limit bounds what it takes.
         if (use == PictureUse::Page)
-            return {entry->format, {}, std::make_shared<CodedRaster>(ReadPngPage(file.Fd()))};
+            return {entry->format, {}, ReadPngPageTopFirst(file.Fd())};
         CheckFileSize(file);
         return {entry->format, ReadPng(file.Fd()), nullptr};
     }

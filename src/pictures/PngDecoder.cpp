@@ -179,6 +179,45 @@ private:
     CodedRasterBuilder& m_builder;
 };
 
+// Each pixel's bytes are loaded as one word and turned around: R,G,B,x becomes
+// 0xFFRRGGBB, R,G,B,A becomes 0xAARRGGBB. A row of RGB reads one byte past its end, which
+// m_row has room for.
+void SwizzleRgb(const uint8_t* rgb, uint32_t* out, int width) {
+    for (int x = 0; x < width; ++x, rgb += 3) {
+        uint32_t v;
+        std::memcpy(&v, rgb, 4);
+        out[x] = 0xFF000000u | __builtin_bswap32(v << 8);
+    }
+}
+void SwizzleRgba(const uint8_t* rgba, uint32_t* out, int width) {
+    for (int x = 0; x < width; ++x, rgba += 4) {
+        uint32_t v;
+        std::memcpy(&v, rgba, 4);
+        out[x] = std::rotr(__builtin_bswap32(v), 8);
+    }
+}
+
+// Writes rows [from, to) of an image inflated whole into the sink, unfiltering them as it goes
+// (rows before `from` are unfiltered already); a row equal to the one before is a repeat.
+void WriteWholeRows(PngWholeImage& whole, int width, int channels, int from, int to,
+                    RowSink& sink) {
+    const size_t storedBytes = size_t(width) * size_t(channels);
+    const uint8_t* before = from > 0 ? whole.Unfiltered(uint32_t(from - 1)) : nullptr;
+    for (int y = from; y < to; ++y) {
+        const uint8_t* row = whole.Row(uint32_t(y));
+        if (before && std::memcmp(row, before, storedBytes) == 0) {
+            sink.RepeatRow();
+        } else {
+            if (channels == 3)
+                SwizzleRgb(row, sink.NewRow(), width);
+            else
+                SwizzleRgba(row, sink.NewRow(), width);
+            sink.EndRow();
+        }
+        before = row;
+    }
+}
+
 class PngReader {
 public:
     PngReader(std::span<const uint8_t> data, PngInflate inflate) : m_inflate(inflate) {
@@ -268,7 +307,7 @@ public:
                 [this](uint8_t* out, size_t count) { return ReadRaw(m_input, out, count); },
                 storedBytes, uint32_t(height), size_t(m_storedChannels));
             if (whole) {
-                WriteRows(*whole, width, height, sink);
+                WriteWholeRows(*whole, width, m_storedChannels, 0, height, sink);
                 return true;
             }
             // The bytes it read are gone from libpng's view: from the start again, row by row.
@@ -302,27 +341,43 @@ public:
         return true;
     }
 
+    // A page of 8-bit RGB rows (no alpha, so that no later row can change how the page is
+    // drawn) whose image data is sound and which cannot outgrow maxBytes: its first `rowsAtOnce`
+    // rows now, the others on a thread of their own. Null when the page is not for this way; the
+    // reader is then ready for ReadRows as if this had not been called.
+    std::shared_ptr<const CodedRaster> ReadPageTopFirst(int width, int height, size_t maxBytes,
+                                                        int rowsAtOnce) {
+        if (m_storedChannels != 3 || m_inflate != PngInflate::WholeWhereSound ||
+            !CodedRasterBuilder::CannotOutgrow(width, height, maxBytes))
+            return nullptr;
+        std::optional<PngWholeImage> read = PngWholeImage::Read(
+            m_input.lastEight,
+            [this](uint8_t* out, size_t count) { return ReadRaw(m_input, out, count); },
+            size_t(width) * 3, uint32_t(height), 3);
+        if (!read) {
+            if (!Restart())
+                throw Exception(Describe(Message()));
+            return nullptr;
+        }
+        auto whole = std::make_shared<PngWholeImage>(std::move(*read));
+        auto builder = std::make_unique<CodedRasterBuilder>(width, height, maxBytes);
+        const int first = std::min(height, rowsAtOnce);
+        CodedSink sink(*builder);
+        WriteWholeRows(*whole, width, 3, 0, first, sink);
+        if (first == height)
+            return std::make_shared<CodedRaster>(builder->Finish());
+        return CodedRasterBuilder::FinishInBackground(
+            std::move(builder),
+            [whole, width, first, height](CodedRasterBuilder& rest, const std::atomic<bool>& stop) {
+                CodedSink sink(rest);
+                for (int y = first; y < height && !stop.load(std::memory_order_relaxed); ++y)
+                    WriteWholeRows(*whole, width, 3, y, y + 1, sink);
+            });
+    }
+
     const char* Message() const { return m_input.message; }
 
 private:
-    void WriteRows(PngWholeImage& whole, int width, int height, RowSink& sink) {
-        const size_t storedBytes = size_t(width) * size_t(m_storedChannels);
-        const uint8_t* before = nullptr;
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* row = whole.Row(uint32_t(y));
-            if (before && std::memcmp(row, before, storedBytes) == 0) {
-                sink.RepeatRow();
-            } else {
-                if (m_storedChannels == 3)
-                    SwizzleRgb(row, sink.NewRow(), width);
-                else
-                    SwizzleRgba(row, sink.NewRow(), width);
-                sink.EndRow();
-            }
-            before = row;
-        }
-    }
-
     // A new libpng reader from the input's first byte, its header read again.
     bool Restart() {
         png_destroy_read_struct(&m_png, &m_info, nullptr);
@@ -339,24 +394,6 @@ private:
         png_uint_32 width = 0, height = 0;
         bool mayHaveAlpha = false;
         return ReadHeader(width, height, mayHaveAlpha);
-    }
-
-    // Each pixel's bytes are loaded as one word and turned around: R,G,B,x becomes
-    // 0xFFRRGGBB, R,G,B,A becomes 0xAARRGGBB. A row of RGB reads one byte past its end, which
-    // m_row has room for.
-    static void SwizzleRgb(const uint8_t* rgb, uint32_t* out, int width) {
-        for (int x = 0; x < width; ++x, rgb += 3) {
-            uint32_t v;
-            std::memcpy(&v, rgb, 4);
-            out[x] = 0xFF000000u | __builtin_bswap32(v << 8);
-        }
-    }
-    static void SwizzleRgba(const uint8_t* rgba, uint32_t* out, int width) {
-        for (int x = 0; x < width; ++x, rgba += 4) {
-            uint32_t v;
-            std::memcpy(&v, rgba, 4);
-            out[x] = std::rotr(__builtin_bswap32(v), 8);
-        }
     }
 
     void Create() {
@@ -496,6 +533,16 @@ PngReader& OpenPngFile(int fd, std::optional<PngReader>& reader) {
 }
 
 } // namespace
+
+std::shared_ptr<const CodedRaster> ReadPngPageTopFirst(int fd, size_t maxBytes) {
+    std::optional<PngReader> reader;
+    PngReader& r = OpenPngFile(fd, reader);
+    const PngHeader header = ReadHeader(r);
+    if (std::shared_ptr<const CodedRaster> page =
+            r.ReadPageTopFirst(int(header.width), int(header.height), maxBytes, kPageRowsAtOnce))
+        return page;
+    return std::make_shared<CodedRaster>(ReadCoded(r, header, maxBytes));
+}
 
 CodedRaster ReadPngPage(int fd, size_t maxBytes) {
     std::optional<PngReader> reader;

@@ -7,6 +7,7 @@
 #include "pictures/Raster.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -39,6 +40,12 @@ CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes = kMaxP
 // As DecodePngPage, reading the file `fd` from its current offset as the rows are decoded, so
 // that the file is never held whole. The caller keeps and closes `fd`.
 CodedRaster ReadPngPage(int fd, size_t maxBytes = kMaxPictureBytes);
+// As ReadPngPage, for pages shown from their top: where the page is stored as 8-bit RGB rows
+// of sound image data, its first kPageRowsAtOnce rows are decoded now and the others on a thread
+// of their own, and reading a row not yet decoded waits for it. Every failure is known when it
+// returns, as with ReadPngPage; so is whether the page is too large.
+constexpr int kPageRowsAtOnce = 1024;
+std::shared_ptr<const CodedRaster> ReadPngPageTopFirst(int fd, size_t maxBytes = kMaxPictureBytes);
 // As DecodePng, reading the file `fd` as the rows are decoded, so that the file's bytes and
 // the pixels are not both held. The caller keeps and closes `fd`.
 Raster ReadPng(int fd);

@@ -27,7 +27,8 @@ public:
     // are decoded row by row, so that a tall page never needs all its rows at once.
     static constexpr size_t kMaxInflatedBytes = size_t(32) << 20;
 
-    // Gives up to `count` bytes of the file to `out`, fewer only at its end or on a read error.
+    // Gives up to `count` bytes of the file to `out`, fewer only at its end or on a read error;
+    // `out` may be null when `count` is 0 (an empty chunk).
     using ReadFn = std::function<size_t(uint8_t* out, size_t count)>;
 
     // Reads the image data that begins just after `idatHeader`, the 8-byte header (length and
@@ -42,6 +43,10 @@ public:
     // Row y unfiltered, rowBytes long, with one more byte readable after it. Rows are asked for
     // in order, from 0 on: each is unfiltered against the one before.
     const uint8_t* Row(uint32_t y);
+    // Row y as Row gave it before.
+    const uint8_t* Unfiltered(uint32_t y) const {
+        return m_rows.data() + size_t(y) * (m_rowBytes + 1) + 1;
+    }
 
     using Bytes = std::vector<uint8_t, FreshAllocator<uint8_t>>;
 

@@ -2,23 +2,7 @@
 #include "pictures/UemfCalls.h"
 
 namespace qw {
-namespace {
 
-LazyLibrary& Library() {
-    static LazyLibrary library(QW_SONAME_UEMF);
-    return library;
-}
-
-} // namespace
-
-const UemfCalls& Uemf() {
-    static const UemfCalls calls = [] {
-        UemfCalls table;
-        LazyLibrary& library = Library();
-        QW_UEMF_FUNCTIONS(QW_LAZY_LOAD)
-        return table;
-    }();
-    return calls;
-}
+QW_LAZY_TABLE(UemfCalls, Uemf, QW_SONAME_UEMF, QW_UEMF_FUNCTIONS)
 
 } // namespace qw

@@ -9,15 +9,8 @@
 //
 //   #define QW_CAIRO_FUNCTIONS(X) X(cairo_create) X(cairo_destroy)
 //   struct CairoCalls { QW_CAIRO_FUNCTIONS(QW_LAZY_FIELD) };
-//   const CairoCalls& Cairo() {
-//       static const CairoCalls calls = [] {
-//           CairoCalls table;
-//           LazyLibrary& library = ...; // one object for the library
-//           QW_CAIRO_FUNCTIONS(QW_LAZY_LOAD)
-//           return table;
-//       }();
-//       return calls;
-//   }
+//   const CairoCalls& Cairo();
+//   QW_LAZY_TABLE(CairoCalls, Cairo, "libcairo.so.2", QW_CAIRO_FUNCTIONS) // in one .cpp
 //
 // and the code calls Cairo().cairo_create(...).
 #include "system/Exception.h"
@@ -43,5 +36,17 @@ private:
 
 #define QW_LAZY_FIELD(name) decltype(&::name) name = nullptr;
 #define QW_LAZY_LOAD(name) table.name = reinterpret_cast<decltype(&::name)>(library.Symbol(#name));
+// Defines `const Calls& Accessor()`: the table, filled from the library `soname` at the first
+// call. It throws qw::Exception when the library cannot be opened, and tries again next time.
+#define QW_LAZY_TABLE(Calls, Accessor, soname, FUNCTIONS)                                          \
+    const Calls& Accessor() {                                                                      \
+        static const Calls calls = [] {                                                            \
+            static LazyLibrary library(soname);                                                    \
+            Calls table;                                                                           \
+            FUNCTIONS(QW_LAZY_LOAD)                                                                \
+            return table;                                                                          \
+        }();                                                                                       \
+        return calls;                                                                              \
+    }
 
 } // namespace qw

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <unistd.h>
@@ -255,13 +256,14 @@ TEST(PageDecode, HostilePagesFailWithTheirMessage) {
               "Picture is too large (681x400)");
 }
 
-// The page read from the file at `path`, as the loader reads it.
-CodedRaster ReadPage(const std::string& path) {
+// The page read from the file at `path`, as the loader reads it: its top rows at once, the
+// others (of a tall page) in the background.
+std::shared_ptr<const CodedRaster> ReadPage(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error("cannot open " + path);
     try {
-        CodedRaster page = ReadPngPage(fd);
+        std::shared_ptr<const CodedRaster> page = ReadPngPageTopFirst(fd);
         ::close(fd);
         return page;
     } catch (...) {
@@ -287,7 +289,8 @@ TEST(PageDecode, FileIsReadAsTheRowsNeedIt) {
     const std::string text = dir.Write("text.png", "not a picture");
     const std::string empty = dir.Write("empty.png", "");
 
-    const CodedRaster fromFile = ReadPage(whole);
+    const std::shared_ptr<const CodedRaster> read = ReadPage(whole);
+    const CodedRaster& fromFile = *read;
     const CodedRaster fromMemory = DecodePngPage(png);
     std::vector<uint32_t> a(300), b(300);
     for (int y = 0; y < 70; ++y) {
@@ -298,6 +301,39 @@ TEST(PageDecode, FileIsReadAsTheRowsNeedIt) {
     EXPECT_EQ(ReadFailure(cut), "PNG image is not valid: truncated data");
     EXPECT_EQ(ReadFailure(text), "PNG image is not valid: bad signature");
     EXPECT_EQ(ReadFailure(empty), "PNG image is not valid: bad signature");
+}
+
+// A tall page is handed out with its top rows and coded further in the background: read in any
+// order, even from the bottom before the background got there, its rows are those of the page
+// decoded whole; one let go while it is being coded goes at once. An RGBA page, which a later
+// row could give alpha, is read whole before it is handed out.
+TEST(PageDecode, TallPagesAreReadTopFirstAndTheirOtherRowsFollow) {
+    testing::TempDir dir;
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+        const int w = 681, h = 3 * kPageRowsAtOnce + 17;
+        const std::vector<uint8_t> png = EncodePng(TrueColour(w, h, Text, alpha));
+        const std::string path =
+            dir.Write(alpha ? "rgba.png" : "rgb.png", std::string(png.begin(), png.end()));
+        const CodedRaster whole = DecodePngPage(png);
+        const std::shared_ptr<const CodedRaster> page = ReadPage(path);
+        EXPECT_GE(page->RowsReady(), kPageRowsAtOnce);
+        std::vector<uint32_t> a(static_cast<size_t>(w)), b(static_cast<size_t>(w));
+        for (int y : {h - 1, h / 2}) {
+            page->ReadRow(y, 0, w, a.data());
+            whole.ReadRow(y, 0, w, b.data());
+            ASSERT_EQ(a, b) << "row " << y;
+        }
+        for (int y = 0; y < h; ++y) {
+            page->ReadRow(y, 0, w, a.data());
+            whole.ReadRow(y, 0, w, b.data());
+            ASSERT_EQ(a, b) << "row " << y;
+        }
+        EXPECT_EQ(page->RowsReady(), h);
+        EXPECT_EQ(page->HasAlpha(), whole.HasAlpha());
+        for (int i = 0; i < 5; ++i)
+            ReadPage(path).reset();
+    }
 }
 
 // Every PNG of the public suite, good or broken, read from its file as a page: the same pixels
@@ -326,7 +362,8 @@ TEST(PageDecode, CorpusFilesReadAsPagesAsTheyDecodeFlat) {
             EXPECT_EQ(ReadFailure(entry.path().string()), flatFailure);
             continue;
         }
-        const CodedRaster page = ReadPage(entry.path().string());
+        const std::shared_ptr<const CodedRaster> read = ReadPage(entry.path().string());
+        const CodedRaster& page = *read;
         ASSERT_EQ(page.Width(), flat.width);
         ASSERT_EQ(page.Height(), flat.height);
         EXPECT_EQ(page.HasAlpha(), flat.hasAlpha);

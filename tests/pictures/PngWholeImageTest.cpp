@@ -166,7 +166,8 @@ std::optional<PngWholeImage> ReadWhole(const Bytes& png, const HandPng& spec) {
     at += 8;
     PngWholeImage::ReadFn read = [&](uint8_t* out, size_t count) {
         const size_t take = std::min(count, png.size() - at);
-        std::memcpy(out, png.data() + at, take);
+        if (take > 0) // an empty chunk's `out` is null
+            std::memcpy(out, png.data() + at, take);
         at += take;
         return take;
     };
