@@ -113,7 +113,6 @@ public:
     // Whether a picture of this size codes within maxBytes whatever its rows hold, so that
     // adding rows cannot throw PictureTooLarge.
     static bool CannotOutgrow(int width, int height, size_t maxBytes);
-    int RowsDone() const { return m_rowsDone; }
 
 private:
     void RowDone();

@@ -84,8 +84,6 @@ bool Refill(png_structp png, PngInput& input) {
 
 void ReadBytes(png_structp png, png_bytep out, size_t count) {
     auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
-    if (count == sizeof input->lastEight)
-        std::fill(std::begin(input->lastEight), std::end(input->lastEight), 0);
     if (input->fd < 0) {
         if (count > input->data.size() - input->position)
             png_error(png, "truncated data");
@@ -302,17 +300,13 @@ public:
     bool ReadRows(int width, int height, RowSink& sink) {
         const size_t storedBytes = size_t(width) * size_t(m_storedChannels);
         if (m_storedChannels && m_inflate == PngInflate::WholeWhereSound) {
-            std::optional<PngWholeImage> whole = PngWholeImage::Read(
-                m_input.lastEight,
-                [this](uint8_t* out, size_t count) { return ReadRaw(m_input, out, count); },
-                storedBytes, uint32_t(height), size_t(m_storedChannels));
+            std::optional<PngWholeImage> whole;
+            if (!InflateWhole(width, height, whole))
+                return false;
             if (whole) {
                 WriteWholeRows(*whole, width, m_storedChannels, 0, height, sink);
                 return true;
             }
-            // The bytes it read are gone from libpng's view: from the start again, row by row.
-            if (!Restart())
-                return false;
         }
         if (m_storedChannels) {
             m_row.resize(storedBytes + 1);
@@ -350,15 +344,11 @@ public:
         if (m_storedChannels != 3 || m_inflate != PngInflate::WholeWhereSound ||
             !CodedRasterBuilder::CannotOutgrow(width, height, maxBytes))
             return nullptr;
-        std::optional<PngWholeImage> read = PngWholeImage::Read(
-            m_input.lastEight,
-            [this](uint8_t* out, size_t count) { return ReadRaw(m_input, out, count); },
-            size_t(width) * 3, uint32_t(height), 3);
-        if (!read) {
-            if (!Restart())
-                throw Exception(Describe(Message()));
+        std::optional<PngWholeImage> read;
+        if (!InflateWhole(width, height, read))
+            throw Exception(Describe(Message()));
+        if (!read)
             return nullptr;
-        }
         auto whole = std::make_shared<PngWholeImage>(std::move(*read));
         auto builder = std::make_unique<CodedRasterBuilder>(width, height, maxBytes);
         const int first = std::min(height, rowsAtOnce);
@@ -378,6 +368,17 @@ public:
     const char* Message() const { return m_input.message; }
 
 private:
+    // The image data inflated whole into `whole`, or, where that gives up, the reader started
+    // again for libpng to read the rows (the bytes it read are gone from libpng's view). False
+    // only when it cannot start again; Message() then says why.
+    bool InflateWhole(int width, int height, std::optional<PngWholeImage>& whole) {
+        whole = PngWholeImage::Read(
+            m_input.lastEight,
+            [this](uint8_t* out, size_t count) { return ReadRaw(m_input, out, count); },
+            size_t(width) * size_t(m_storedChannels), uint32_t(height), size_t(m_storedChannels));
+        return whole || Restart();
+    }
+
     // A new libpng reader from the input's first byte, its header read again.
     bool Restart() {
         png_destroy_read_struct(&m_png, &m_info, nullptr);
