@@ -5,12 +5,8 @@
 set -u
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
-disp=:$((150 + RANDOM % 50))
-Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-trap 'kill $xpid 2>/dev/null' EXIT
-sleep 1
-export DISPLAY=$disp SDL_AUDIODRIVER=dummy
+source "$here/own-xvfb.sh"
+own_xvfb idle
 for ms in 100 10; do
     pct=$(QW_IDLE_TIMER_MS=$ms "$here/cpu_usage.sh" 10 2 "$build/tests/qw_smoke_window")
     echo "idle with a ${ms} ms timer: ${pct}% of one core"

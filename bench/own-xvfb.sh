@@ -16,16 +16,35 @@ own_xvfb_cleanup() {
     rm -rf "$work"
 }
 
+# Starts a private Xvfb (screen WIDTHxHEIGHT, default 1024x768) and sets $xvfb and $disp. The
+# server picks a free display number itself and writes it once it accepts clients
+# (-displayfd), so the program never lands on another server that had the number.
+start_xvfb() {
+    local number
+    number=$(mktemp "${work:-/tmp}/xvfb-display-XXXXXX")
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    xvfb=$!
+    disp=
+    local n
+    for _ in $(seq 200); do
+        if read -r n <"$number"; then
+            disp=:$n
+            break
+        fi
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.05
+    done
+    rm -f "$number"
+    [ -n "$disp" ] || { echo "$(basename "$0"): Xvfb did not start" >&2; return 1; }
+}
+
 own_xvfb() {
     [ -n "${work:-}" ] || work=$(mktemp -d "/tmp/qw-$1-XXXXXX")
-    disp=:$((300 + RANDOM % 500))
-    Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
     pid=
     rt_xvfb=
     trap own_xvfb_cleanup EXIT
+    start_xvfb || exit 1
     export DISPLAY=$disp SDL_AUDIODRIVER=dummy
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
 # Starts the magazine in DIR (default: $build/bin) and waits for its first presented frame; sets

@@ -6,12 +6,9 @@
 #   bench/startup.sh BUILD_DIR
 set -u
 build=$(cd "${1:-build}" && pwd)
-disp=:$((200 + RANDOM % 50))
-Xvfb $disp -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-trap 'kill $xpid 2>/dev/null' EXIT
-sleep 1
-export DISPLAY=$disp SDL_AUDIODRIVER=dummy QW_TRACE_STARTUP=1
+source "$(dirname "$0")/own-xvfb.sh"
+own_xvfb startup
+export QW_TRACE_STARTUP=1
 cd "$build/bin"
 results=()
 for run in 1 2 3 4 5 6 7; do
@@ -25,7 +22,7 @@ for run in 1 2 3 4 5 6 7; do
         sleep 3
         hwm=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
     fi
-    kill $pid; wait $pid 2>/dev/null
+    kill $pid; wait $pid 2>/dev/null; pid=
     t0=$(($(cat "$err.t0") * 1000))
     rm -f "$err" "$err.t0"
     [ -n "$line" ] || { echo "no frame was presented"; exit 1; }

@@ -32,6 +32,10 @@ echo "-- lintian"
 # Errors fail the stage; warnings are shown (run as root, lintian says so first).
 lintian --fail-on error "$deb"
 
+echo "-- the documentation folder holds the README the man page points to"
+test -f "$root/usr/share/doc/quartzwell/README.md"
+zcat "$root/usr/share/man/man1/quartzwell.1.gz" | grep -q "^the README, the licence notes"
+
 echo "-- the unpacked program's folder holds the sample through its links"
 test -x "$root/usr/bin/quartzwell"
 test -f "$root/usr/lib/quartzwell/quartzwell.png"

@@ -14,6 +14,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -89,11 +92,27 @@ std::string Size(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+// The folder as the program copied into it would name it: its real, absolute path (the
+// program reads the folder of /proc/self/exe, links followed), ending in '/'.
+std::string ProgramFolderOf(const std::string& folder) {
+    std::string path = folder.empty() ? "." : folder;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    } else {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (!error)
+            path = absolute.lexically_normal().string();
+    }
+    return path.back() == '/' ? path : path + "/";
+}
+
 class Walk {
 public:
     Walk(const std::string& folder, const CheckCallbacks& callbacks)
         : m_callbacks(callbacks), m_platform({kScreenWidth, kScreenHeight, 60}) {
-        m_folder = folder.empty() || folder.back() != '/' ? folder + "/" : folder;
+        m_folder = ProgramFolderOf(folder);
         SetCurrentPlatform(&m_platform);
         Magazine = MagazineState{};
         SetProgramFolder(m_folder);
@@ -235,9 +254,7 @@ private:
         const TFileListBox& list = m_form->FileListBox1;
         const std::vector<std::string> files = list.Items();
         if (files.empty())
-            Report(Level::Problem, section.name, rel, "empty",
-                   "no files: the list stays empty, and a press on its first line shows the "
-                   "message \"List index out of bounds (0).\"");
+            ReportEmpty(section, rel);
         for (const std::string& file : files) {
             const std::string fileRel = rel + "/" + file;
             Progress(fileRel);
@@ -251,6 +268,29 @@ private:
                 CheckPicture(fileRel, path);
         }
         CheckCategoryLeftovers(section, rel);
+    }
+
+    // The label of an empty list is one blank line a few pixels wide, and a press beside it
+    // lands on the panel under it: only a press on that blank reads the missing first name.
+    void ReportEmpty(const SectionFolder& section, const std::string& rel) {
+        TLabel& label = *m_form->Label2;
+        label.SetAutoSize(true);
+        label.SetCaption("");
+        const int columns = label.Width();
+        const bool menuShown = m_form->Image23->Visible();
+        auto message =
+            MessageOf([&] { m_form->Label2MouseDown(m_form->Label2, MouseButton::Left, 0, 0, 0); });
+        if (menuShown)
+            m_form->Image23->Show(); // the press hid it; the walk goes on from the menu
+        if (message)
+            Report(Level::Problem, section.name, rel, "empty",
+                   "no files: the list stays empty; only a press on the first " +
+                       std::to_string(columns) +
+                       " pixel columns of its one blank line shows the message " +
+                       Quoted(*message) + ", a press elsewhere on it nothing");
+        else
+            Report(Level::Problem, section.name, rel, "empty",
+                   "no files: the list stays empty, and a press on it does nothing");
     }
 
     void CheckCategoryName(const SectionFolder& section, const std::string& rel,

@@ -58,10 +58,13 @@ std::string Dump(const std::vector<Finding>& findings) {
     return text;
 }
 
-// Runs the checker program; gives its exit status and what it wrote to stdout.
-std::pair<int, std::string> RunChecker(const std::string& arguments) {
+// Runs the checker program (in the folder `in`, when given); gives its exit status and what it
+// wrote to stdout.
+std::pair<int, std::string> RunChecker(const std::string& arguments, const std::string& in = "") {
     std::string out;
-    FILE* pipe = ::popen((kBin + "quartzwell-check " + arguments + " 2>/dev/null").c_str(), "r");
+    const std::string cd = in.empty() ? "" : "cd '" + in + "' && ";
+    FILE* pipe =
+        ::popen((cd + kBin + "quartzwell-check " + arguments + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr)
         return {-1, out};
     char buffer[4096];
@@ -108,6 +111,7 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
     dir.Write("MAG/MUSIC/Chip 2/tab\there.mod", module);
     dir.Write("MAG/MUSIC/" + std::string(45, 'w') + "/" + std::string(60, 'n') + ".mod", module);
     dir.MakeDir("MAG/ASCII/Empty");
+    dir.MakeDir("MAG/MUSIC/Quiet");
     // The widest page that shows whole in the 681-pixel viewing area, and one pixel more.
     for (int width : {672, 673})
         WritePng(dir.MakeDir("MAG/ASCII/Wide") + "/w" + std::to_string(width) + ".png",
@@ -139,6 +143,7 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
         {"MAG/MUSIC/" + std::string(45, 'w') + "/" + std::string(60, 'n') + ".mod", "name-cut",
          Level::Problem},
         {"MAG/ASCII/Empty", "empty", Level::Problem},
+        {"MAG/MUSIC/Quiet", "empty", Level::Problem},
         {"MAG/ASCII/Wide/w672.png", "page", Level::Ok},
         {"MAG/ASCII/Wide/w673.png", "page-cut", Level::Note},
         {"MAG/HIRES/pppppp", "menu-unreachable", Level::Problem},
@@ -155,6 +160,13 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
     // seventeenth does not.
     EXPECT_EQ(On(findings, "MAG/HIRES/oooooo").count("menu-unreachable"), 0u) << Dump(findings);
     EXPECT_EQ(On(findings, "MAG/HIRES/qqqqqq").count("menu-unreachable"), 1u);
+    // An empty list's press reads the missing first name only on its one blank, and the box
+    // shows the message as the failure convention writes it: no full stop after ")".
+    for (const char* empty : {"MAG/ASCII/Empty", "MAG/MUSIC/Quiet"}) {
+        const std::string text = On(findings, empty).at("empty").text;
+        EXPECT_NE(text.find("first 3 pixel columns"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"List index out of bounds (0)\""), std::string::npos) << text;
+    }
     EXPECT_NE(On(findings, "MAG/HIRES/Chip/x.png")
                   .at("message")
                   .text.find("\"PNG image is not valid: bad signature.\""),
@@ -247,14 +259,24 @@ TEST(CheckerProgram, ExitStatusSaysWhetherAnythingNeedsMending) {
     EXPECT_EQ(lines, 4u) << clean.second;
 
     std::filesystem::remove(fresh + "/MAG/MUSIC/Example/starter.mod");
-    EXPECT_EQ(RunChecker(fresh).first, 1) << "an empty category needs mending";
-    // Without its INFO page the program shows a message at start-up; the checker tells it.
+    const auto silent = RunChecker(fresh);
+    EXPECT_EQ(silent.first, 1) << "an empty category needs mending";
+    // With no music at all, a press on the empty list plays nothing and shows nothing.
+    EXPECT_NE(silent.second.find("a press on it does nothing"), std::string::npos) << silent.second;
+    // Without its INFO page the program shows a message at start-up, naming the page by the
+    // absolute path of its own folder; the checker tells it so, however the folder was given.
     std::filesystem::remove(fresh + "/quartzwell.png");
-    const auto noInfo = RunChecker(fresh);
-    EXPECT_EQ(noInfo.first, 1);
-    EXPECT_NE(noInfo.second.find("\"Cannot open file " + fresh + "/quartzwell.png.\""),
-              std::string::npos)
-        << noInfo.second;
+    const std::string real = std::filesystem::canonical(fresh).string();
+    for (const auto& [in, given] : {std::pair<std::string, std::string>{"", fresh},
+                                    {dir.Path(), "fresh"},
+                                    {fresh + "/MAG", "../"}}) {
+        const auto noInfo = RunChecker(given, in);
+        EXPECT_EQ(noInfo.first, 1);
+        EXPECT_NE(noInfo.second.find("\"Cannot open file " + real + "/quartzwell.png.\""),
+                  std::string::npos)
+            << given << " in " << in << ":\n"
+            << noInfo.second;
+    }
 
     const auto version = RunChecker("--version");
     EXPECT_EQ(version.first, 0);

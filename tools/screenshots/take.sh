@@ -29,15 +29,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number: no lock file of a running server.
-disp=99
-while [ -e "/tmp/.X$disp-lock" ]; do disp=$((disp + 1)); done
-Xvfb ":$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display number itself and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!
+disp=
+for _ in $(seq 100); do
+    read -r disp <"$work/display" && break
+    disp=
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$disp" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$disp"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-# Our own server, not another one that took the number meanwhile.
-kill -0 "$xpid" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
 
 # The program reads its content beside itself; the first presented frame is traced to stderr.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" QW_TRACE_STARTUP=1 \
