@@ -14,7 +14,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-core fonts-noto-cjk
   fonts-wine fonts-dejavu-core lame python3 python3-pil python3-numpy
-  file lintian appstream desktop-file-utils
+  file lintian appstream desktop-file-utils patchelf icu-devtools debootstrap
   xvfb xauth xdotool x11-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox
   pulseaudio pulseaudio-utils)

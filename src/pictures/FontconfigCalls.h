@@ -10,6 +10,7 @@
     X(FcCharSetCreate)                                                                             \
     X(FcCharSetHasChar)                                                                            \
     X(FcCharSetMerge)                                                                              \
+    X(FcConfigAppFontAddDir)                                                                       \
     X(FcConfigDestroy)                                                                             \
     X(FcConfigSubstitute)                                                                          \
     X(FcDefaultSubstitute)                                                                         \

@@ -7,6 +7,8 @@ namespace qw {
 
 void* LazyLibrary::Symbol(const char* name) {
     if (!m_handle) {
+        // By soname: in the portable program the executable's RPATH ($ORIGIN/lib) has the
+        // dynamic loader look in the lib/ folder beside it before the system's.
         m_handle = dlopen(m_soname.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m_handle) {
             const char* why = dlerror();

@@ -20,18 +20,29 @@ namespace qw {
 namespace {
 
 std::string FindFontFile(const std::string& name) {
+    // The system's Tahoma-metric face where it has one (fonts-wine); a portable program's own
+    // copy comes first.
     static const std::map<std::string, std::vector<std::string>> kCandidates = {
         {"Tahoma",
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}},
-        {"MS Sans Serif", {"/usr/share/wine/fonts/tahoma.ttf"}},
+         {"tahoma.ttf", "/usr/share/wine/fonts/tahoma.ttf",
+          "/usr/share/fonts/truetype/wine/tahoma.ttf"}},
+        {"MS Sans Serif", {"tahoma.ttf", "/usr/share/wine/fonts/tahoma.ttf"}},
     };
     std::vector<std::string> paths;
     if (auto it = kCandidates.find(name); it != kCandidates.end())
         paths = it->second;
+    paths.push_back("DejaVuSans.ttf");
     paths.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    for (const std::string& p : paths)
+    const std::string carried = CarriedFontFolder();
+    for (std::string p : paths) {
+        if (p[0] != '/') { // a carried face
+            if (carried.empty())
+                continue;
+            p = carried + p;
+        }
         if (access(p.c_str(), R_OK) == 0)
             return p;
+    }
     return {};
 }
 

@@ -2,13 +2,24 @@
 #include "toolkit/FontFallback.h"
 
 #include "pictures/FontconfigCalls.h"
+#include "system/Exception.h"
+#include "system/ExeFolder.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
 #include <set>
+#include <unistd.h>
 
 namespace qw {
+
+std::string CarriedFontFolder() {
+    try {
+        return ExeFolder() + "lib/fonts/";
+    } catch (const Exception&) {
+        return {};
+    }
+}
 
 FontFallback& FontFallback::Instance() {
     static FontFallback* registry = new FontFallback(); // outlives every label
@@ -22,6 +33,12 @@ void FontFallback::LoadCandidates() {
     FcConfig* config = Fontconfig().FcInitLoadConfigAndFonts();
     if (!config)
         return;
+    // A reader's machine may have no faces for other scripts at all: the carried ones join the
+    // system's, sorted with them.
+    const std::string carried = CarriedFontFolder();
+    if (!carried.empty() && ::access(carried.c_str(), R_OK) == 0)
+        Fontconfig().FcConfigAppFontAddDir(config,
+                                           reinterpret_cast<const FcChar8*>(carried.c_str()));
     FcPattern* pattern = Fontconfig().FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
     Fontconfig().FcConfigSubstitute(config, pattern, FcMatchPattern);
     Fontconfig().FcDefaultSubstitute(pattern);

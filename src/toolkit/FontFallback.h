@@ -19,6 +19,11 @@ struct _FcCharSet;
 
 namespace qw {
 
+// The faces the portable program carries (lib/fonts/ beside the executable, ending in "/"),
+// looked at before the system's: the labels' Tahoma and a fallback face. The folder need not
+// exist.
+std::string CarriedFontFolder();
+
 class FontFallback {
 public:
     // The one registry; it lives until the program ends.
