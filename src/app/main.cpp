@@ -48,7 +48,7 @@ int main() {
     qw::SdlPlatform platform;
     std::call_once(infoPage, [] {});
     if (!platform.Ready()) {
-        std::fprintf(stderr, "Quartzwell: cannot open the display (is DISPLAY set?)\n");
+        std::fprintf(stderr, "%s\n", platform.StartFailure().c_str());
         return 1;
     }
     qw::SetCurrentPlatform(&platform);

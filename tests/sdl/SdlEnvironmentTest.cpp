@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The environment prepared for SDL's start: the session bus is declared absent only where libdbus
-// would otherwise go looking for one by starting dbus-launch.
+// would otherwise go looking for one by starting dbus-launch, and the compose table named is one
+// without entries that both X and xkbcommon can read (xkbcommon maps the file: /dev/null fails).
 #include "backend/sdl/SdlPlatform.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -38,6 +40,16 @@ private:
     std::optional<std::string> m_old;
 };
 
+void ExpectEmptyComposeTable() {
+    const char* path = std::getenv("XCOMPOSEFILE");
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << "an empty file cannot be mapped";
+    EXPECT_EQ(text.find_first_not_of(" \t\n"), std::string::npos) << "entries in " << text;
+}
+
 TEST(SdlEnvironment, SessionBusDeclaredAbsentOnlyWhereNoneCanBeFound) {
     const std::filesystem::path runtime =
         std::filesystem::path(testing::TempDir()) / "qw-runtime-with-bus";
@@ -66,8 +78,7 @@ TEST(SdlEnvironment, SessionBusDeclaredAbsentOnlyWhereNoneCanBeFound) {
         SdlPlatform::PrepareEnvironment();
         const char* got = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         EXPECT_EQ(got ? std::optional<std::string>(got) : std::nullopt, c.expected);
-        ASSERT_NE(std::getenv("XCOMPOSEFILE"), nullptr);
-        EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/dev/null");
+        ExpectEmptyComposeTable();
     }
 }
 

@@ -4,8 +4,13 @@
 #include "backend/sdl/SdlPlatform.h"
 
 #include "backend/sdl/RealtimeClock.h"
+#include "system/LazyLibrary.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace qw {
 
@@ -14,6 +19,24 @@ DisplayMode SdlPlatform::CurrentDisplayMode() {
         return *m_asked;
     return m_desktop;
 }
+
+namespace {
+
+// Whether the display offers exactly `mode` (in `got`). A Wayland compositor never changes an
+// output's mode for a program: SDL would only have the window scaled to the output, whatever
+// its shape; Xwayland does the same with the modes it lists.
+bool CanSwitchTo(bool realModes, const DisplayMode& mode, SDL_DisplayMode* got) {
+    if (!realModes)
+        return false;
+    SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, mode.width, mode.height, mode.refreshRate,
+                         nullptr};
+    return SDL_GetClosestDisplayMode(0, &want, got) && got->w == mode.width &&
+           got->h == mode.height &&
+           (mode.refreshRate == 0 || got->refresh_rate == 0 ||
+            got->refresh_rate == mode.refreshRate);
+}
+
+} // namespace
 
 void SdlPlatform::ChangeDisplayMode(const DisplayMode& mode) {
     if (!m_ready)
@@ -34,6 +57,16 @@ void SdlPlatform::ChangeDisplayMode(const DisplayMode& mode) {
     EnsureWindow();
     if (!m_window)
         return;
+    SDL_DisplayMode got;
+    if (!CanSwitchTo(RealModes(), mode, &got)) {
+        // The display cannot give the mode: straight to what it will show, the whole desktop
+        // with the screen scaled into it, without a full-screen request that cannot succeed.
+        CoverDesktop();
+        m_asked = mode;
+        UpdateLayout();
+        PresentAll();
+        return;
+    }
     // Without a window manager nobody moves or sizes a full-screen window: one placed for the
     // desktop (centred, or covering it for a start-up box) would keep that place and size after
     // the switch, partly off the smaller screen. So the switch starts from a plain window of
@@ -50,27 +83,53 @@ void SdlPlatform::ChangeDisplayMode(const DisplayMode& mode) {
     // happens here, where it is accounted as the mode switch.
     if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
         SDL_ShowWindow(m_window);
-    SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, mode.width, mode.height, mode.refreshRate,
-                         nullptr};
-    SDL_DisplayMode got;
-    bool exact =
-        SDL_GetClosestDisplayMode(0, &want, &got) && got.w == mode.width && got.h == mode.height &&
-        (mode.refreshRate == 0 || got.refresh_rate == 0 || got.refresh_rate == mode.refreshRate);
     bool switched = false;
-    if (exact && SDL_SetWindowDisplayMode(m_window, &got) == 0 &&
+    if (SDL_SetWindowDisplayMode(m_window, &got) == 0 &&
         SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0) {
         int w = 0, h = 0;
         SDL_GetWindowSize(m_window, &w, &h);
         switched = w == mode.width && h == mode.height;
     }
     if (!switched) {
-        // The display cannot switch: cover the whole desktop, the screen scaled into it.
+        // The display would not switch after all: cover the whole desktop instead.
         CoverDesktop();
     }
     m_asked = mode;
     UpdateLayout();
     PresentAll();
 }
+
+namespace {
+
+// libX11 is opened when first needed, as SDL may open it itself only where it is installed.
+#define QW_X11_FUNCTIONS(X) X(XInternAtom) X(XChangeProperty)
+struct X11Calls {
+    QW_X11_FUNCTIONS(QW_LAZY_FIELD)
+};
+QW_LAZY_TABLE(X11Calls, X11, "libX11.so.6", QW_X11_FUNCTIONS)
+
+// Marks a window not yet mapped as full screen for the X window manager, which then maps it
+// so: SDL's own full-screen request waits up to 100 ms for the window manager to answer, and
+// where there is none (or the window already covers the screen) it waits all of it.
+bool MarkFullScreenBeforeMap(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    try {
+        const X11Calls& x = X11();
+        Display* display = info.info.x11.display;
+        Atom state = x.XInternAtom(display, "_NET_WM_STATE", False);
+        Atom fullScreen = x.XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        x.XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
+                          reinterpret_cast<unsigned char*>(&fullScreen), 1);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+} // namespace
 
 void SdlPlatform::CoverDesktop() {
     // Placing the window by hand serves displays without a window manager; the full-screen
@@ -80,6 +139,10 @@ void SdlPlatform::CoverDesktop() {
         SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
         SDL_SetWindowSize(m_window, bounds.w, bounds.h);
     }
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    if ((flags & SDL_WINDOW_HIDDEN) && !(flags & SDL_WINDOW_FULLSCREEN) &&
+        MarkFullScreenBeforeMap(m_window))
+        return;
     SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 

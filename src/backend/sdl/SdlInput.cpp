@@ -36,6 +36,12 @@ unsigned ShiftState(Uint16 mod, Uint32 buttons) {
 } // namespace
 
 Point SdlPlatform::MapPointer(int x, int y) const {
+    // SDL gives places in the window's units, which on a scaled Wayland output are not pixels.
+    if (m_wayland && m_windowW > 0 && m_windowH > 0 &&
+        (m_windowW != m_pixelW || m_windowH != m_pixelH)) {
+        x = int(int64_t(x) * m_pixelW / m_windowW);
+        y = int(int64_t(y) * m_pixelH / m_windowH);
+    }
     if (!m_letterbox || m_dest.Empty())
         return {x, y};
     auto map = [](int v, int origin, int extent, int size) {

@@ -5,23 +5,33 @@
 
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlFatalSignals.h"
+#include "backend/sdl/SdlWayland.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
 
 namespace qw {
 
 void SdlPlatform::PrepareEnvironment() {
-    // We read keys, never composed text, so X's input method needs no compose table: without
-    // this it parses the locale's (thousands of lines, a sixth of start-up) each time. A
-    // table the user chose is left alone. It stays set: unsetting it later would race with
-    // threads reading the environment, and nothing else reads it.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // We read keys, never composed text, so no compose table is needed: without this X's input
+    // method (and xkbcommon on Wayland) parses the locale's, thousands of lines, a sixth of
+    // start-up, each time. The table given instead is one empty line, in memory: /dev/null
+    // would do for X, but xkbcommon cannot map it and says so on the terminal. A table the
+    // user chose is left alone. It stays set: unsetting it later would race with threads
+    // reading the environment, and nothing else reads it.
+    if (!std::getenv("XCOMPOSEFILE") && access("/proc/self/fd", F_OK) == 0) {
+        const int fd = memfd_create("no-compose-table", MFD_CLOEXEC);
+        if (fd >= 0 && write(fd, "\n", 1) == 1)
+            setenv("XCOMPOSEFILE", ("/proc/self/fd/" + std::to_string(fd)).c_str(), 0);
+        else if (fd >= 0)
+            close(fd);
+    }
     // Where no session bus can be found (no address given, none at the usual place), libdbus
     // would fork and exec dbus-launch to look for one when SDL opens the display: a tenth of
     // start-up, and perhaps a bus daemon left behind. There, say at once that there is none.
@@ -33,31 +43,112 @@ void SdlPlatform::PrepareEnvironment() {
     }
 }
 
+namespace {
+
+// Whether SDL will try its Wayland driver first: asked for by name, or no X display to try.
+bool WaylandFirst() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked)
+        return std::strncmp(asked, "wayland", 7) == 0 && (asked[7] == 0 || asked[7] == ',');
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(x && *x) && wayland && *wayland;
+}
+
+std::string SdlReason() {
+    const char* e = SDL_GetError();
+    return e && *e ? e : "SDL gave no reason";
+}
+
+} // namespace
+
 SdlPlatform::SdlPlatform() {
-    // The window surface path: no GL context, only changed rectangles sent to the display.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    // A borderless full-screen window needs no decorations drawn by the program: plain
+    // xdg-shell, without libdecor (which also prints to the terminal where it has no plugin).
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+    if (WaylandFirst() && WaylandCompositorHasSeat() == false) {
+        // SDL 2.26's Wayland driver crashes on a compositor without a seat. Where X is there
+        // too, it serves; otherwise there is nothing to read the magazine with.
+        const char* x = std::getenv("DISPLAY");
+        if (!(x && *x)) {
+            Fail("Quartzwell: SDL's wayland video driver cannot be used: the compositor offers "
+                 "no seat (no keyboard, no pointer)");
+            return;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        Fail(std::string("Quartzwell: cannot open the display: SDL's ") +
+             (asked && *asked ? std::string(asked) + " video driver" : "video drivers") +
+             " could not start: " + SdlReason());
         return;
+    }
     // Without a display SDL falls back to drivers that draw nowhere; a reader would get a
     // program running unseen. Only a driver asked for by name may be one of those.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible =
-        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    m_driver = driver ? driver : "";
+    const bool invisible = m_driver == "offscreen" || m_driver == "dummy";
     if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
         SDL_Quit();
         return;
     }
+    // X draws the window surface itself, no GL context needed; other drivers choose.
+    if (m_driver == "x11")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Xwayland's modes are the compositor scaling the window, never the output's own.
+    const char* name = SDL_GetDisplayName(0);
+    m_xwayland = m_driver == "x11" && name && std::strncmp(name, "XWAYLAND", 8) == 0;
     m_ready = true;
+    if (!OpenWindow()) {
+        m_ready = false;
+        if (m_window)
+            SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        SDL_Quit();
+        return;
+    }
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
         m_desktop = {mode.w, mode.h, mode.refresh_rate};
     GuardDesktopMode(this);
 }
 
+void SdlPlatform::Fail(const std::string& what) {
+    m_failure = what;
+    m_ready = false;
+}
+
+bool SdlPlatform::OpenWindow() {
+    EnsureWindow();
+    if (!m_window) {
+        Fail("Quartzwell: SDL's " + m_driver + " video driver gives no window: " + SdlReason());
+        return false;
+    }
+    std::string why;
+    if (m_driver == "wayland") {
+        m_wayland = WaylandPresenter::Open(m_window, why);
+        if (!m_wayland) {
+            Fail("Quartzwell: SDL's wayland video driver gives a window that cannot be drawn "
+                 "on: " +
+                 why);
+            return false;
+        }
+        return true;
+    }
+    if (!SDL_GetWindowSurface(m_window)) {
+        Fail("Quartzwell: SDL's " + m_driver +
+             " video driver gives the window no surface to draw into: " + SdlReason());
+        return false;
+    }
+    return true;
+}
+
 SdlPlatform::~SdlPlatform() {
     RestoreDesktop();
+    m_wayland.reset();
     if (m_window)
         SDL_DestroyWindow(m_window);
     ReleaseDesktopModeGuard();
@@ -77,9 +168,11 @@ void SdlPlatform::EnsureWindow() {
     if (m_window || !m_ready)
         return;
     NewScreenGeneration();
-    m_window =
-        SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kScreenWidth, kScreenHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    // On Wayland the screen is scaled into the window's real pixels (a scaled output's too).
+    const Uint32 highDpi = m_driver == "wayland" ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
+    m_window = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kScreenWidth, kScreenHeight,
+                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | highDpi);
     UpdateLayout();
 }
 
@@ -93,8 +186,9 @@ void SdlPlatform::ShowScreen(bool shown) {
         // desktop, black around the picture, as where the display cannot switch.
         if (!m_asked)
             CoverDesktop();
+        // Mapped, not raised: a raise asks the window manager to activate the window with no
+        // input time to give, which it may refuse or complain about; a new window is on top.
         SDL_ShowWindow(m_window);
-        SDL_RaiseWindow(m_window);
     } else {
         SDL_HideWindow(m_window);
     }

@@ -2,15 +2,20 @@
 #pragma once
 // The real machine through SDL2: one borderless full-screen window painted from the screen
 // image through its window surface (only changed rectangles are sent; the image is composed in
-// the surface itself where its layout allows), real input, the real
-// clock, display mode switching with restoration, and the sound device. One file a concern:
-// SdlPlatform.cpp (start, end, the window), SdlInput.cpp, SdlKeys.cpp, SdlVideo.cpp,
-// SdlDisplayModes.cpp, SdlAudio.cpp and SdlFatalSignals.cpp.
+// the surface itself where its layout allows) or, on Wayland, through shared-memory buffers of
+// its own, real input, the real clock, display mode switching with restoration, and the sound
+// device. One file a concern: SdlPlatform.cpp (start, end, the window), SdlInput.cpp,
+// SdlKeys.cpp, SdlVideo.cpp, SdlWayland.cpp, SdlDisplayModes.cpp, SdlAudio.cpp and
+// SdlFatalSignals.cpp.
 #include "system/Platform.h"
 
 #include <memory>
+#include <string>
 
 struct SDL_Surface;
+namespace qw {
+class WaylandPresenter;
+}
 struct SDL_Window;
 union SDL_Event;
 
@@ -23,8 +28,10 @@ public:
     // Opens SDL's video.
     SdlPlatform();
     ~SdlPlatform() override;
-    // False when SDL's video could not start (no display).
+    // False when no window that can be seen could be had; StartFailure() then says why, in
+    // one line naming SDL's video driver and SDL's reason.
     bool Ready() const { return m_ready; }
+    const std::string& StartFailure() const { return m_failure; }
 
     uint32_t TickCount() override;
     Point CursorPos() override;
@@ -44,6 +51,15 @@ public:
 
 private:
     void EnsureWindow();
+    // Opens the window and checks that it can be drawn on; false, with m_failure set, if not.
+    bool OpenWindow();
+    void Fail(const std::string& what);
+    // Whether the display's modes are its own: not Wayland's, nor Xwayland's, which are only
+    // the window scaled to the output.
+    bool RealModes() const { return m_driver != "wayland" && !m_xwayland; }
+    // The window's size in pixels, what the screen is scaled into; false without one.
+    bool PixelSize(int& w, int& h);
+    void FramePresented();
     // Makes the window cover the whole desktop, the 1024x768 screen scaled to fit inside it.
     void CoverDesktop();
     void UpdateLayout();
@@ -60,6 +76,14 @@ private:
     Point MapPointer(int x, int y) const;
 
     bool m_ready = false;
+    std::string m_failure = "Quartzwell: cannot open the display (is DISPLAY set?)";
+    std::string m_driver;                        // SDL's video driver in use
+    bool m_xwayland = false;                     // X through a Wayland compositor
+    std::unique_ptr<WaylandPresenter> m_wayland; // the Wayland driver's present path
+    int m_windowW = kScreenWidth; // the window's size in the units of SDL's pointer places,
+    int m_windowH = kScreenHeight;
+    int m_pixelW = kScreenWidth; // and in pixels, when the layout was last made
+    int m_pixelH = kScreenHeight;
     SDL_Window* m_window = nullptr;
     const Framebuffer* m_lastScreen = nullptr;
     DisplayMode m_desktop;              // the mode found at start

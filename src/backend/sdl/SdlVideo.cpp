@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Video: the window surface, where the 1024x768 screen lands on it, and presenting changed
-// rectangles (copied, or scaled into the letterbox).
+// rectangles (copied, or scaled into the letterbox); on Wayland through SdlWayland.cpp.
 #include "backend/sdl/SdlPlatform.h"
 
 #include "backend/sdl/RealtimeClock.h"
+#include "backend/sdl/SdlWayland.h"
 #include "system/FreshMemory.h"
 
 #include <SDL.h>
@@ -13,14 +14,29 @@
 
 namespace qw {
 
-void SdlPlatform::UpdateLayout() {
+bool SdlPlatform::PixelSize(int& w, int& h) {
     if (!m_window)
-        return;
+        return false;
+    SDL_GetWindowSize(m_window, &m_windowW, &m_windowH);
+    if (m_wayland) {
+        SDL_GetWindowSizeInPixels(m_window, &w, &h);
+        m_pixelW = w;
+        m_pixelH = h;
+        return w > 0 && h > 0;
+    }
     // The surface, not the window's nominal size: it is what we draw into.
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface)
+        return false;
+    w = surface->w;
+    h = surface->h;
+    return true;
+}
+
+void SdlPlatform::UpdateLayout() {
+    int w = 0, h = 0;
+    if (!PixelSize(w, h))
         return;
-    int w = surface->w, h = surface->h;
     m_letterbox = !(w == kScreenWidth && h == kScreenHeight);
     if (!m_letterbox || w <= 0 || h <= 0) {
         m_dest = {0, 0, kScreenWidth, kScreenHeight};
@@ -44,7 +60,7 @@ void SdlPlatform::PrepareSurface(SDL_Surface* surface) {
 }
 
 LentScreen SdlPlatform::ScreenMemory() {
-    if (!m_window)
+    if (!m_window || m_wayland)
         return {};
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     // Lent only where the screen image's layout is the surface's: 1024x768, 32-bit XRGB rows
@@ -69,6 +85,21 @@ void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects
     EnsureWindow();
     if (!m_window)
         return;
+    if (m_wayland) {
+        // A Wayland surface takes a buffer only once it is shown (and configured).
+        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN)
+            return;
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(m_window, &w, &h);
+        if (w != m_surfaceW || h != m_surfaceH) {
+            m_surfaceW = w;
+            m_surfaceH = h;
+            UpdateLayout();
+        }
+        if (m_wayland->Present(screen, rects, w, h, m_dest))
+            FramePresented();
+        return;
+    }
     // Composed in the surface lent: as long as that surface is still the window's, the pixels
     // are in place already.
     const bool lent = m_lentPixels != nullptr && screen.pixels.data() == m_lentPixels;
@@ -136,9 +167,14 @@ void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects
             out.push_back({d.left, d.top, d.Width(), d.Height()});
     }
     SDL_UnlockSurface(surface);
-    if (!out.empty())
+    if (!out.empty()) {
         SDL_UpdateWindowSurfaceRects(m_window, out.data(), int(out.size()));
-    if (!m_firstFrameReported && !out.empty() && std::getenv("QW_TRACE_STARTUP")) {
+        FramePresented();
+    }
+}
+
+void SdlPlatform::FramePresented() {
+    if (!m_firstFrameReported && std::getenv("QW_TRACE_STARTUP")) {
         // For the start-up benchmark: when the first frame had gone out, and how long the
         // display mode switch took before it.
         m_firstFrameReported = true;
@@ -148,7 +184,7 @@ void SdlPlatform::Present(const Framebuffer& screen, std::span<const Rect> rects
                      static_cast<long long>(RealtimeNs()), static_cast<long long>(m_modeSwitchNs),
                      static_cast<long long>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec);
     }
-    if (!out.empty() && !m_presented) {
+    if (!m_presented) {
         m_presented = true;
         ApplyIcon();
     }
@@ -163,7 +199,7 @@ uint32_t SdlPlatform::PresentIntervalMs() {
 void SdlPlatform::PresentAll() {
     if (!m_window || !m_lastScreen)
         return;
-    if (m_letterbox) {
+    if (m_letterbox && !m_wayland) {
         if (SDL_Surface* s = SDL_GetWindowSurface(m_window)) {
             SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
             SDL_UpdateWindowSurface(m_window);
