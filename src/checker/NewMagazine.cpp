@@ -129,14 +129,19 @@ Raster StarterAsciiPage() {
     return page;
 }
 
-void CopyProgram(const std::string& program, const std::string& to) {
-    std::ifstream in(program, std::ios::binary);
+void CopyProgramFile(const ProgramFile& file, const std::string& base) {
+    std::ifstream in(file.source, std::ios::binary);
     if (!in)
-        Fail("read the program", program);
+        Fail("read the program", file.source);
+    // The folders on its way (lib/ and those inside it).
+    for (size_t slash = file.name.find('/'); slash != std::string::npos;
+         slash = file.name.find('/', slash + 1))
+        MakeFolder(base + file.name.substr(0, slash));
+    const std::string to = base + file.name;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     WriteBytes(to, bytes);
-    if (::chmod(to.c_str(), 0755) != 0)
-        Fail("make executable", to);
+    if (::chmod(to.c_str(), file.executable ? 0755 : 0644) != 0)
+        Fail("set the permissions of", to);
 }
 
 const char kReadme[] = R"(Your magazine
@@ -146,6 +151,7 @@ This folder is a magazine. Start it with ./quartzwell (the copy of the program b
 file): it reads everything from the folder it lies in, and needs nothing else.
 
     quartzwell                     the program
+    lib/                           what the portable program carries: libraries, faces, licences
     quartzwell.png                 the INFO page, shown at start and by the INFO word
     MAG/MUSIC/<category>/<file>    tracker modules (MOD, S3M, XM, IT, ...) and MP3 files
     MAG/ASCII/<category>/<file>    pages: PNG pictures, at most 672 pixels wide, any height
@@ -164,6 +170,12 @@ Before you give the magazine to readers, check it:
     quartzwell-check .
 
 lists every file with what a reader will meet, and marks with "problem" what needs mending.
+Then pack it for them in one archive, the magazine with the program beside it:
+
+    quartzwell-check --pack . ../mymagazine.tar.gz
+
+A reader unpacks it (tar xzf mymagazine.tar.gz) and starts ./quartzwell in the folder it
+makes; nothing needs installing (this takes the portable program, the one with lib/).
 )";
 
 } // namespace
@@ -205,7 +217,7 @@ std::vector<uint8_t> StarterModule() {
     return mod;
 }
 
-void MakeNewMagazine(const std::string& folder, const std::string& program) {
+void MakeNewMagazine(const std::string& folder, const std::vector<ProgramFile>& program) {
     if (DIR* dir = ::opendir(folder.c_str())) {
         bool empty = true;
         while (const dirent* e = ::readdir(dir))
@@ -229,7 +241,8 @@ void MakeNewMagazine(const std::string& folder, const std::string& program) {
     WritePng(base + "MAG/HIRES/Example/about.png", SkinRaster("about.png"));
     WritePng(base + "quartzwell.png", StarterInfoPage());
     WriteBytes(base + "README.txt", kReadme);
-    CopyProgram(program, base + "quartzwell");
+    for (const ProgramFile& file : program)
+        CopyProgramFile(file, base);
 }
 
 } // namespace qw::checker

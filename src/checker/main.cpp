@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // quartzwell-check: tells a magazine's maker what a reader will meet, before a reader does.
+#include "checker/ArchiveWriter.h"
 #include "checker/Findings.h"
 #include "checker/MagazineCheck.h"
 #include "checker/NewMagazine.h"
+#include "checker/PackMagazine.h"
+#include "checker/ProgramFiles.h"
 #include "system/Exception.h"
 #include "system/ExeFolder.h"
 
@@ -26,6 +29,7 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] = "usage: quartzwell-check [--json] FOLDER\n"
                       "       quartzwell-check --new FOLDER\n"
+                      "       quartzwell-check --pack [--force] FOLDER ARCHIVE.tar.gz\n"
                       "       quartzwell-check --help | --version\n";
 
 const char kHelp[] =
@@ -41,7 +45,14 @@ const char kHelp[] =
     "                  text\n"
     "  --new FOLDER    lay out a new magazine in FOLDER (new or empty): the three sections\n"
     "                  with an example category each, a starter INFO page, a copy of the\n"
-    "                  program and a README.txt\n"
+    "                  program (the portable program with its lib/ folder, when this is\n"
+    "                  its checker) and a README.txt\n"
+    "  --pack FOLDER ARCHIVE.tar.gz\n"
+    "                  check the magazine, then write one archive for readers: the magazine\n"
+    "                  with the portable program beside it, in a folder named like the\n"
+    "                  archive; a reader unpacks it with tar and starts ./quartzwell inside.\n"
+    "                  A magazine with problems is not packed: its problems are listed\n"
+    "  --force         with --pack: pack it even when the check finds problems\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -50,7 +61,8 @@ const char kHelp[] =
     "track the player passes over, a name cut or drawn with blanks, a category row that\n"
     "does not open, an empty category).\n"
     "\n"
-    "Exit status: 0 no problem found, 1 a problem found (or --new failed), 2 usage error.\n";
+    "Exit status: 0 no problem found (or packed), 1 a problem found (or --new or --pack\n"
+    "failed), 2 usage error.\n";
 
 // A line on stderr saying which file is being checked, once the check has taken a second, and
 // only when stderr is a terminal. Redrawn at most ten times a second.
@@ -117,11 +129,8 @@ int Check(const std::string& folder, bool json) {
 
 int MakeNew(const std::string& folder) {
     try {
-        const std::string program = qw::ExeFolder() + "quartzwell";
-        if (::access(program.c_str(), X_OK) != 0)
-            throw qw::Exception("Cannot find the program " + program +
-                                " to copy (it belongs beside quartzwell-check)");
-        qw::checker::MakeNewMagazine(folder, program);
+        qw::checker::MakeNewMagazine(
+            folder, qw::checker::ProgramFiles(qw::ExeFolder(), qw::checker::ProgramUse::Maker));
     } catch (const qw::Exception& e) {
         std::fprintf(stderr, "quartzwell-check: %s\n", e.what());
         return kExitAttention;
@@ -129,6 +138,53 @@ int MakeNew(const std::string& folder) {
     std::printf("A new magazine is in %s: read its README.txt, fill MAG/ with your files,\n"
                 "then check it with: quartzwell-check %s\n",
                 folder.c_str(), folder.c_str());
+    return kExitClean;
+}
+
+// Checks the magazine quietly, lists its problems, and packs it when it has none or when
+// forced to.
+int Pack(const std::string& folder, const std::string& archive, bool force) {
+    const std::string programFolder = qw::ExeFolder();
+    if (!qw::checker::IsPortableProgram(programFolder)) {
+        std::fprintf(stderr,
+                     "quartzwell-check: there is no portable program beside this checker (%slib/ "
+                     "is missing): pack with the quartzwell-check of the portable program "
+                     "(build/portable/ in a build tree)\n",
+                     programFolder.c_str());
+        return kExitAttention;
+    }
+    std::vector<Finding> problems;
+    {
+        ProgressLine progress;
+        qw::checker::CheckCallbacks callbacks;
+        callbacks.progress = [&](const std::string& path) { progress.Show(path); };
+        callbacks.report = [&](const Finding& finding) {
+            if (finding.level == Level::Problem)
+                problems.push_back(finding);
+        };
+        qw::checker::CheckMagazine(folder, callbacks);
+    }
+    for (const Finding& finding : problems)
+        std::printf("%s\n", FormatText(finding).c_str());
+    if (!problems.empty() && !force) {
+        std::printf("Not packed: %zu problem%s to mend first (quartzwell-check %s lists "
+                    "everything), or pack it as it is with --force\n",
+                    problems.size(), problems.size() == 1 ? "" : "s", folder.c_str());
+        return kExitAttention;
+    }
+    try {
+        const qw::checker::PackSummary packed =
+            qw::checker::PackMagazine(folder, archive, programFolder);
+        std::printf("Packed %s with the program into %s: %d files, %.1f MB%s.\n"
+                    "A reader unpacks it with: tar xzf %s\n"
+                    "and starts the magazine with: %s/quartzwell\n",
+                    folder.c_str(), archive.c_str(), packed.files,
+                    double(packed.archiveBytes) / 1e6, problems.empty() ? "" : ", problems and all",
+                    archive.c_str(), packed.folderName.c_str());
+    } catch (const qw::Exception& e) {
+        std::fprintf(stderr, "quartzwell-check: %s\n", e.what());
+        return kExitAttention;
+    }
     return kExitClean;
 }
 
@@ -144,6 +200,8 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     std::vector<std::string> args(argv + 1, argv + argc);
     bool json = false;
+    bool pack = false;
+    bool force = false;
     std::string newFolder;
     std::vector<std::string> folders;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -158,6 +216,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--json") {
             json = true;
+        } else if (a == "--pack") {
+            pack = true;
+        } else if (a == "--force") {
+            force = true;
         } else if (a == "--new") {
             if (i + 1 >= args.size())
                 return Usage("--new needs a folder");
@@ -172,10 +234,19 @@ int main(int argc, char** argv) {
         }
     }
     if (!newFolder.empty()) {
-        if (json || !folders.empty())
+        if (json || pack || force || !folders.empty())
             return Usage("--new takes one folder and nothing else");
         return MakeNew(newFolder);
     }
+    if (pack) {
+        if (json || folders.size() != 2)
+            return Usage("--pack takes the magazine's folder and the archive to write");
+        if (!qw::checker::ArchiveWriter::KnownName(folders[1]))
+            return Usage(("the archive's name must end in .tar.gz: " + folders[1]).c_str());
+        return Pack(folders[0], folders[1], force);
+    }
+    if (force)
+        return Usage("--force goes with --pack");
     if (folders.size() != 1)
         return Usage(folders.empty() ? "give the magazine's folder" : "give one folder");
     return Check(folders[0], json);

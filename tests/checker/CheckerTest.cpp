@@ -225,7 +225,7 @@ TEST(CheckerNew, AFreshMagazineHasNothingToMendAndStartsWithItsOwnExamples) {
     const std::string folder = dir.Path() + "mine";
     const std::string program = kBin + "quartzwell";
     ASSERT_TRUE(std::filesystem::exists(program));
-    checker::MakeNewMagazine(folder, program);
+    checker::MakeNewMagazine(folder, checker::ProgramFiles(kBin, checker::ProgramUse::Maker));
     EXPECT_EQ(std::filesystem::file_size(folder + "/quartzwell"),
               std::filesystem::file_size(program));
     EXPECT_TRUE(std::filesystem::exists(folder + "/README.txt"));
@@ -240,7 +240,9 @@ TEST(CheckerNew, AFreshMagazineHasNothingToMendAndStartsWithItsOwnExamples) {
     EXPECT_EQ(On(findings, "MAG/HIRES/Example/about.png").count("picture"), 1u);
 
     // A folder with something in it is not laid over.
-    EXPECT_THROW(checker::MakeNewMagazine(folder, program), Exception);
+    EXPECT_THROW(
+        checker::MakeNewMagazine(folder, checker::ProgramFiles(kBin, checker::ProgramUse::Maker)),
+        Exception);
 }
 
 TEST(CheckerProgram, ExitStatusSaysWhetherAnythingNeedsMending) {
