@@ -8,9 +8,11 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -124,11 +126,39 @@ bool AnyBelowOpaque(const uint32_t* pixels, size_t count) {
 
 } // namespace
 
+struct CodedRaster::Background {
+    std::atomic<int> rowsReady{0}; // strips [0, rowsReady / kStripRows) are coded
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    CodedRasterBuilder::Cursors cursors;
+    PageCodingHooks hooks;
+
+    // What readers ahead of the background code: strips of a picture of their own. Readers
+    // only wait for each other here, never for the background.
+    std::mutex readerMutex;
+    std::unique_ptr<CodedRasterBuilder> readerBuilder;
+    std::vector<bool> readerStrips; // which of readerBuilder's strips are coded
+    std::unique_ptr<PageRowCursor> readerCursor;
+    bool readersOutOfMemory = false;
+    std::vector<uint32_t> row; // the pixels of row rowHeld, decoded without being kept
+    int rowHeld = -1;
+
+    void Publish(int rows) { rowsReady.store(rows, std::memory_order_release); }
+    void Read(const CodedRaster& page, int y, int x, int count, uint32_t* out);
+    // Moves the readers' cursor to row y, from the nearest coded row above it.
+    void MoveReaderCursor(const CodedRaster& page, int y, int ready);
+};
+
 void CodedRaster::ReadRow(int y, int x, int count, uint32_t* out) const {
     if (count <= 0)
         return;
-    if (m_background)
-        m_background->WaitFor(y);
+    if (m_background && y >= m_background->rowsReady.load(std::memory_order_acquire))
+        m_background->Read(*this, y, x, count, out);
+    else
+        DecodeRowAt(y, x, count, out);
+}
+
+void CodedRaster::DecodeRowAt(int y, int x, int count, uint32_t* out) const {
     const Strip& strip = m_strips[size_t(y / kStripRows)];
     const int row = y % kStripRows;
     switch (strip.coding) {
@@ -193,6 +223,16 @@ void CodedRasterBuilder::RepeatRow() {
     RowDone();
 }
 
+void CodedRasterBuilder::StartStrip(size_t strip) {
+    m_stripsStored = strip;
+    m_rowsDone = int(strip) * CodedRaster::kStripRows;
+    m_rowInStrip = 0;
+    m_codeBytes = 0;
+    m_indexed = true;
+    m_palette.clear();
+    m_slotIndex.fill(-1);
+}
+
 void CodedRasterBuilder::RowDone() {
     ++m_rowInStrip;
     ++m_rowsDone;
@@ -229,76 +269,129 @@ bool CodedRasterBuilder::CannotOutgrow(int width, int height, size_t maxBytes) {
     return width > 0 && height > 0 && width <= kMaxPictureSide && worst <= maxBytes;
 }
 
+void CodedRaster::EndBackground::operator()(Background* background) const {
+    if (background->thread.joinable()) {
+        background->stop.store(true);
+        background->thread.join();
+    }
+    delete background;
+}
+
+CodedRaster::~CodedRaster() = default;
+
 namespace {
 
-// Rows that could not be coded: runs of opaque black, as wide as any picture may be, shared by
-// every row of such a strip.
-struct BlankStrip {
-    std::array<uint8_t, kMaxPictureSide / kMaxCount * 5> codes{};
-    std::array<uint32_t, CodedRaster::kStripRows> rowStarts{};
-    BlankStrip() {
-        for (size_t i = 0; i < codes.size(); i += 5) {
-            codes[i] = uint8_t(kRunFlag | (kMaxCount - 1));
-            Store32(&codes[i + 1], 0xFF000000u);
-        }
-    }
-};
+std::mutex hooksMutex;
+PageCodingHooks& Hooks() {
+    static PageCodingHooks hooks;
+    return hooks;
+}
 
 } // namespace
 
+void SetPageCodingHooksForTesting(PageCodingHooks hooks) {
+    std::lock_guard lock(hooksMutex);
+    Hooks() = std::move(hooks);
+}
+
 std::shared_ptr<const CodedRaster>
-CodedRasterBuilder::FinishInBackground(std::unique_ptr<CodedRasterBuilder> builder, Rest rest) {
+CodedRasterBuilder::FinishInBackground(std::unique_ptr<CodedRasterBuilder> builder,
+                                       Cursors cursors) {
     CodedRaster* picture = builder->m_target;
     std::shared_ptr<CodedRaster> shared(builder->m_owned.release());
-    picture->m_background = std::make_unique<CodedRaster::Background>();
+    picture->m_background.reset(new CodedRaster::Background);
     CodedRaster::Background& background = *picture->m_background;
-    background.rowsReady.store(builder->m_rowsDone, std::memory_order_release);
-    background.thread = std::thread(
-        [builder = std::move(builder), rest = std::move(rest), picture, &background]() mutable {
-            // Rows asked for soon were coded before: the rest gives way to the program's other
-            // work, and a reader that needs a row waits for it, leaving its own core free.
-            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
-            try {
-                rest(*builder, background.stop);
-            } catch (...) {
-                // Out of memory: what is left reads as black rather than never.
-                static const BlankStrip blank;
-                CodedRaster::Strip strip;
-                strip.coding = CodedRaster::Coding::Direct;
-                strip.codes = blank.codes.data();
-                strip.rowStarts = blank.rowStarts.data();
-                for (size_t i = builder->m_stripsStored; i < picture->m_strips.size(); ++i)
-                    picture->m_strips[i] = strip;
-                background.Publish(picture->m_height);
-            }
-        });
+    {
+        std::lock_guard lock(hooksMutex);
+        background.hooks = Hooks();
+    }
+    background.cursors = std::move(cursors);
+    background.readerBuilder = std::make_unique<CodedRasterBuilder>(
+        builder->m_width, builder->m_height, builder->m_maxBytes);
+    background.readerStrips.resize(picture->m_strips.size());
+    background.row.resize(size_t(builder->m_width));
+    const int first = builder->m_rowsDone;
+    background.rowsReady.store(first, std::memory_order_release);
+    background.thread = std::thread([builder = std::move(builder), picture, &background, first] {
+        // Rows soon on the screen were coded before, and a reader ahead of this thread codes
+        // what it needs itself: the rest gives way to every other work.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+        try {
+            if (background.hooks.backgroundStart)
+                background.hooks.backgroundStart(background.stop);
+            std::unique_ptr<PageRowCursor> cursor = background.cursors();
+            cursor->MoveTo(first, first, [&](uint32_t* out) {
+                picture->DecodeRowAt(first - 1, 0, picture->m_width, out);
+            });
+            for (int y = first; y < picture->m_height && !background.stop.load(); ++y)
+                cursor->Add(*builder);
+        } catch (...) {
+            // Out of memory: the readers code the rows this did not.
+        }
+    });
     return shared;
 }
 
-CodedRaster::~CodedRaster() {
-    if (m_background && m_background->thread.joinable()) {
-        m_background->stop.store(true);
-        m_background->thread.join();
+void CodedRaster::Background::Read(const CodedRaster& page, int y, int x, int count,
+                                   uint32_t* out) {
+    std::lock_guard lock(readerMutex);
+    const int ready = rowsReady.load(std::memory_order_acquire);
+    if (y < ready) {
+        page.DecodeRowAt(y, x, count, out);
+        return;
     }
+    const size_t strip = size_t(y / kStripRows);
+    if (!readerStrips[strip] && !readersOutOfMemory) {
+        try {
+            if (!readerCursor)
+                readerCursor = cursors();
+            const int start = int(strip) * kStripRows;
+            MoveReaderCursor(page, start, ready);
+            readerBuilder->StartStrip(strip);
+            if (hooks.readersOutOfMemory)
+                throw std::bad_alloc();
+            const int end = std::min(page.m_height, start + kStripRows);
+            for (int r = start; r < end; ++r)
+                readerCursor->Add(*readerBuilder);
+            readerStrips[strip] = true;
+        } catch (...) {
+            // Out of memory: from now on rows are decoded as they are read, and not kept.
+            readersOutOfMemory = true;
+        }
+    }
+    if (readerStrips[strip]) {
+        readerBuilder->m_target->DecodeRowAt(y, x, count, out);
+        return;
+    }
+    if (!readerCursor) {
+        // Not even room for a cursor.
+        std::fill_n(out, count, 0xFF000000u);
+        return;
+    }
+    if (y != rowHeld) {
+        MoveReaderCursor(page, y, ready);
+        readerCursor->Take(row.data());
+        rowHeld = y;
+    }
+    std::memcpy(out, row.data() + x, size_t(count) * 4);
+}
+
+void CodedRaster::Background::MoveReaderCursor(const CodedRaster& page, int y, int ready) {
+    // The nearest coded row above y: the last of a strip of the readers', or of the background's.
+    int coded = std::min(ready, y);
+    const CodedRaster* from = &page;
+    for (int strip = y / kStripRows - 1; strip >= 0 && (strip + 1) * kStripRows > ready; --strip)
+        if (readerStrips[size_t(strip)]) {
+            coded = (strip + 1) * kStripRows;
+            from = readerBuilder->m_target;
+            break;
+        }
+    readerCursor->MoveTo(
+        y, coded, [&](uint32_t* pixels) { from->DecodeRowAt(coded - 1, 0, page.m_width, pixels); });
 }
 
 int CodedRaster::RowsReady() const {
     return m_background ? m_background->rowsReady.load(std::memory_order_acquire) : m_height;
-}
-
-void CodedRaster::Background::WaitFor(int y) {
-    if (y < rowsReady.load(std::memory_order_acquire))
-        return;
-    std::unique_lock lock(mutex);
-    advanced.wait(lock, [&] { return y < rowsReady.load(std::memory_order_acquire); });
-}
-
-void CodedRaster::Background::Publish(int rows) {
-    {
-        std::lock_guard lock(mutex);
-        rowsReady.store(rows, std::memory_order_release);
-    }
-    advanced.notify_all();
 }
 
 int CodedRasterBuilder::AddColour(uint32_t colour, uint32_t slot) {

@@ -13,16 +13,15 @@
 // time they are drawn; nothing is cached.
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace qw {
+
+class CodedRasterBuilder;
 
 class CodedRaster {
 public:
@@ -49,24 +48,22 @@ public:
     size_t StoredBytes() const { return m_storedBytes; }
 
     // Writes `count` pixels of row y, from column x on, to `out` as 0xAARRGGBB (straight alpha).
-    // The pixels must lie inside the picture. A row still being coded is waited for.
+    // The pixels must lie inside the picture. A row that the background has not coded yet
+    // (CodedRasterBuilder::FinishInBackground) is coded at once on the calling thread, with its
+    // strip, so that a reader never waits for the background.
     void ReadRow(int y, int x, int count, uint32_t* out) const;
-    // The rows coded so far, from the top: all of them but while they are coded in the
-    // background. For tests.
+    // The rows the background has coded so far, from the top: all of them when there is no
+    // background, or once it is done. For tests.
     int RowsReady() const;
 
 private:
     friend class CodedRasterBuilder;
-    // The rows still being coded on a thread of their own, and how far it has got.
-    struct Background {
-        std::atomic<int> rowsReady{0};
-        std::atomic<bool> stop{false};
-        std::mutex mutex;
-        std::condition_variable advanced;
-        std::thread thread;
-        void WaitFor(int y);
-        void Publish(int rows);
+    struct Background;
+    struct EndBackground {
+        void operator()(Background* background) const;
     };
+
+    void DecodeRowAt(int y, int x, int count, uint32_t* out) const;
 
     enum class Coding : uint8_t { Indexed, Direct, Flat };
     struct Strip {
@@ -85,8 +82,35 @@ private:
         void operator()(uint8_t* block) const;
     };
     std::vector<std::unique_ptr<uint8_t[], FreeBlock>> m_blocks; // what the strips point into
-    std::unique_ptr<Background> m_background;                    // while rows are coded
+    std::unique_ptr<Background, EndBackground> m_background;     // while rows are coded
 };
+
+// Gives a page's rows in order from any row on: the background has one, and the readers that
+// are ahead of it another (CodedRasterBuilder::FinishInBackground).
+class PageRowCursor {
+public:
+    virtual ~PageRowCursor() = default;
+    // Makes row y the next one given. Rows [0, coded) are coded, coded <= y; `codedAbove` writes
+    // row coded - 1 as 0xAARRGGBB pixels, for a cursor that starts from it (never when coded
+    // is 0).
+    virtual void MoveTo(int y, int coded, const std::function<void(uint32_t*)>& codedAbove) = 0;
+    // Adds the next row to `builder`, and moves on.
+    virtual void Add(CodedRasterBuilder& builder) = 0;
+    // Writes the next row's pixels (the picture's width) to `out`, and moves on.
+    virtual void Take(uint32_t* out) = 0;
+};
+
+// For tests: how the coding of a page's rows in the background and by its readers goes wrong.
+struct PageCodingHooks {
+    // Called on the background's thread before its first row, with the flag that tells it the
+    // page is going. It may wait (a background held back by a busy machine); what it throws
+    // ends the background there (std::bad_alloc: out of memory).
+    std::function<void(const std::atomic<bool>& stop)> backgroundStart;
+    // The rows a reader codes cannot be stored (out of memory).
+    bool readersOutOfMemory = false;
+};
+// Taken by each page handed out with rows still to code, from then on.
+void SetPageCodingHooksForTesting(PageCodingHooks hooks);
 
 // Codes a picture's rows as a decoder produces them, top to bottom.
 class CodedRasterBuilder {
@@ -103,18 +127,24 @@ public:
     void RepeatRow();
     // After the last row: the picture, which takes the builder's storage.
     CodedRaster Finish();
-    // Before the last row: the picture now, with the rows added so far; `rest` adds the others
-    // to `builder` on a thread of their own, stopping early when `stop` is set (the picture is
-    // being destroyed). Reading a row not yet added waits for it. Should `rest` fail (it may
-    // only run out of memory: see CannotOutgrow), the rows it did not add read as black.
-    using Rest = std::function<void(CodedRasterBuilder& builder, const std::atomic<bool>& stop)>;
+    // Before the last row: the picture now, with the rows added so far; the others are added on
+    // a thread of their own at the lowest priority, through a cursor of `cursors`. A reader that
+    // needs a row before that thread got there codes the row's strip itself, through a cursor
+    // of its own, and keeps it. Should the thread fail (it may only run out of memory: see
+    // CannotOutgrow), the readers code every row it did not; should a reader run out of memory
+    // too, it decodes the rows it reads straight from its cursor.
+    using Cursors = std::function<std::unique_ptr<PageRowCursor>()>;
     static std::shared_ptr<const CodedRaster>
-    FinishInBackground(std::unique_ptr<CodedRasterBuilder> builder, Rest rest);
+    FinishInBackground(std::unique_ptr<CodedRasterBuilder> builder, Cursors cursors);
     // Whether a picture of this size codes within maxBytes whatever its rows hold, so that
     // adding rows cannot throw PictureTooLarge.
     static bool CannotOutgrow(int width, int height, size_t maxBytes);
 
 private:
+    friend struct CodedRaster::Background;
+    // Makes the builder code strip `strip` next, as if the ones before were coded (readers'
+    // strips, coded out of order).
+    void StartStrip(size_t strip);
     void RowDone();
     void EndStrip();
     // Codes the strip's rows as runs and literals of palette indices; false (and nothing

@@ -216,6 +216,76 @@ void WriteWholeRows(PngWholeImage& whole, int width, int channels, int from, int
     }
 }
 
+// The rows of an 8-bit RGB image inflated whole, unfiltered into buffers of the cursor's own,
+// so that cursors on several threads read the one image.
+class WholeRgbCursor : public PageRowCursor {
+public:
+    WholeRgbCursor(std::shared_ptr<const PngWholeImage> whole, int width)
+        : m_whole(std::move(whole)), m_width(width), m_bytes(size_t(width) * 3),
+          m_prior(m_bytes + 1), m_row(m_bytes + 1) {}
+
+    void MoveTo(int y, int coded, const std::function<void(uint32_t*)>& codedAbove) override {
+        // Where the cursor is, when that is between the coded rows and y, serves as well as a
+        // coded row; nearer still may be a row that needs none above it.
+        const bool fromHere = m_next >= coded && m_next <= y;
+        const int low = fromHere ? m_next : coded;
+        int start = y;
+        while (start > low && m_whole->Filter(uint32_t(start)) > 1)
+            --start;
+        if (start != m_next)
+            m_fed = nullptr;
+        if (start == low && !fromHere && coded > 0) {
+            std::vector<uint32_t> above(m_bytes / 3);
+            codedAbove(above.data());
+            for (size_t x = 0; x < size_t(m_width); ++x) {
+                m_prior[3 * x] = uint8_t(above[x] >> 16);
+                m_prior[3 * x + 1] = uint8_t(above[x] >> 8);
+                m_prior[3 * x + 2] = uint8_t(above[x]);
+            }
+        }
+        m_next = start;
+        while (m_next < y) {
+            Step();
+            m_fed = nullptr;
+        }
+    }
+
+    void Add(CodedRasterBuilder& builder) override {
+        const bool follows = m_fed == &builder && m_fedNext == m_next;
+        Step();
+        if (follows && std::memcmp(m_prior.data(), m_row.data(), m_bytes) == 0) {
+            builder.RepeatRow();
+        } else {
+            SwizzleRgb(m_prior.data(), builder.NewRow(), m_width);
+            builder.EndRow();
+        }
+        m_fed = &builder;
+        m_fedNext = m_next;
+    }
+
+    void Take(uint32_t* out) override {
+        Step();
+        SwizzleRgb(m_prior.data(), out, m_width);
+        m_fed = nullptr;
+    }
+
+private:
+    // Unfilters the next row; m_prior is then that row, m_row the one above it.
+    void Step() {
+        m_whole->UnfilterInto(uint32_t(m_next), m_prior.data(), m_row.data());
+        m_prior.swap(m_row);
+        ++m_next;
+    }
+
+    std::shared_ptr<const PngWholeImage> m_whole;
+    int m_width;
+    size_t m_bytes;
+    std::vector<uint8_t> m_prior, m_row;       // with a byte to spare for SwizzleRgb
+    int m_next = -1;                           // the row given next; -1 before the first move
+    const CodedRasterBuilder* m_fed = nullptr; // given the row above m_fedNext last
+    int m_fedNext = -1;
+};
+
 class PngReader {
 public:
     PngReader(std::span<const uint8_t> data, PngInflate inflate) : m_inflate(inflate) {
@@ -349,20 +419,19 @@ public:
             throw Exception(Describe(Message()));
         if (!read)
             return nullptr;
-        auto whole = std::make_shared<PngWholeImage>(std::move(*read));
+        auto whole = std::make_shared<const PngWholeImage>(std::move(*read));
+        auto cursors = [whole, width]() -> std::unique_ptr<PageRowCursor> {
+            return std::make_unique<WholeRgbCursor>(whole, width);
+        };
         auto builder = std::make_unique<CodedRasterBuilder>(width, height, maxBytes);
         const int first = std::min(height, rowsAtOnce);
-        CodedSink sink(*builder);
-        WriteWholeRows(*whole, width, 3, 0, first, sink);
+        std::unique_ptr<PageRowCursor> cursor = cursors();
+        cursor->MoveTo(0, 0, nullptr);
+        for (int y = 0; y < first; ++y)
+            cursor->Add(*builder);
         if (first == height)
             return std::make_shared<CodedRaster>(builder->Finish());
-        return CodedRasterBuilder::FinishInBackground(
-            std::move(builder),
-            [whole, width, first, height](CodedRasterBuilder& rest, const std::atomic<bool>& stop) {
-                CodedSink sink(rest);
-                for (int y = first; y < height && !stop.load(std::memory_order_relaxed); ++y)
-                    WriteWholeRows(*whole, width, 3, y, y + 1, sink);
-            });
+        return CodedRasterBuilder::FinishInBackground(std::move(builder), std::move(cursors));
     }
 
     const char* Message() const { return m_input.message; }

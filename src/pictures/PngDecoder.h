@@ -42,7 +42,8 @@ CodedRaster DecodePngPage(std::span<const uint8_t> data, size_t maxBytes = kMaxP
 CodedRaster ReadPngPage(int fd, size_t maxBytes = kMaxPictureBytes);
 // As ReadPngPage, for pages shown from their top: where the page is stored as 8-bit RGB rows
 // of sound image data, its first kPageRowsAtOnce rows are decoded now and the others on a thread
-// of their own, and reading a row not yet decoded waits for it. Every failure is known when it
+// of their own, and a row read before that thread got there is decoded by its reader at once
+// (CodedRasterBuilder::FinishInBackground). Every failure is known when it
 // returns, as with ReadPngPage; so is whether the page is too large.
 constexpr int kPageRowsAtOnce = 1024;
 std::shared_ptr<const CodedRaster> ReadPngPageTopFirst(int fd, size_t maxBytes = kMaxPictureBytes);

@@ -149,4 +149,15 @@ const uint8_t* PngWholeImage::Row(uint32_t y) {
     return row;
 }
 
+void PngWholeImage::UnfilterInto(uint32_t y, const uint8_t* prior, uint8_t* out) const {
+    const uint8_t* filter = m_rows.data() + size_t(y) * (m_rowBytes + 1);
+    std::memcpy(out, filter + 1, m_rowBytes);
+    if (y == 0)
+        prior = m_zeroRow.get();
+    if (m_pixelBytes == 3)
+        Unfilter<3>(*filter, out, prior, m_rowBytes);
+    else
+        Unfilter<4>(*filter, out, prior, m_rowBytes);
+}
+
 } // namespace qw

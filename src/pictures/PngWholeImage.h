@@ -48,6 +48,13 @@ public:
         return m_rows.data() + size_t(y) * (m_rowBytes + 1) + 1;
     }
 
+    // Row y's filter, 0 to 4. A row filtered with 0 (none) or 1 (sub) needs no row above it.
+    uint8_t Filter(uint32_t y) const { return m_rows[size_t(y) * (m_rowBytes + 1)]; }
+    // Row y unfiltered into `out` (rowBytes long) against `prior`, row y - 1 unfiltered (read
+    // only where y's filter needs it). The image itself is left as it is, so that several
+    // threads may each unfilter rows of their own, in any order.
+    void UnfilterInto(uint32_t y, const uint8_t* prior, uint8_t* out) const;
+
     using Bytes = std::vector<uint8_t, FreshAllocator<uint8_t>>;
 
 private:

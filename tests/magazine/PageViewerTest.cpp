@@ -2,6 +2,7 @@
 // The page viewer on the real main window: the INFO page placed in the viewing area, scrolled by
 // the wheel, the page keys, the held arrow keys and the page thumb, checked on the screen.
 #include "support/MagazineFixture.h"
+#include "support/PageCodingHooks.h"
 
 #include <filesystem>
 
@@ -245,6 +246,45 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageThumbDragTest,
                              DragCase{522, {{190, 186, 0}, {500, 496, 0}, {686, 682, 0}}, 0, 178}),
                          [](const auto& info) {
                              return "Height" + std::to_string(info.param.pageHeight);
+                         });
+
+// A tall page of 8-bit RGB rows is handed out with its top rows coded, the others coded in the
+// background; a thumb drag to its end at once, with the background held back (as on a busy
+// machine) or out of memory, shows the page's last rows at once, and right.
+class TallPageTest : public PageViewerTest,
+                     public ::testing::WithParamInterface<BackgroundHooks::Kind> {
+protected:
+    BackgroundHooks hooks{GetParam()};
+};
+
+TEST_P(TallPageTest, DraggedToItsEndAtOnceShowsWithoutItsBackground) {
+    const int h = 16000;
+    WritePngRows(
+        dir.Path() + "quartzwell.png", 681, h,
+        [](int, int y) { return y % 100 == 0 ? 0xFFE0E0E0u : 0xFF101820u; }, false);
+    Start();
+    ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
+    GrabThumb();
+    hp.MoveMouse(855, 616); // the thumb at the placing scale's end: the page's end at the panel's
+    hp.Advance(12);
+    hp.Release();
+    ASSERT_EQ(PageTop(), 522 - h);
+    for (int row = 15500; row < h; row += 100) {
+        const int y = kPanelTop + PageTop() + row;
+        EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, y)), kStripe) << "page row " << row;
+        EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, y - 1)), kPageBody) << "page row " << row - 1;
+        EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, y + 1)), kPageBody) << "page row " << row + 1;
+    }
+    EXPECT_EQ(Rgb(hp.PixelAt(kProbeX, kPanelBottom - 1)), kPageBody) << "the last row";
+    // Every row was read without the background.
+    EXPECT_EQ(Form().Image19->Picture().Coded()->RowsReady(), 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Background, TallPageTest,
+                         ::testing::Values(BackgroundHooks::HeldBack, BackgroundHooks::OutOfMemory),
+                         [](const auto& info) {
+                             return info.param == BackgroundHooks::HeldBack ? "HeldBack"
+                                                                            : "OutOfMemory";
                          });
 
 TEST_F(PageViewerTest, DraggedPastTheEndShowsBlackBelowThePage) {

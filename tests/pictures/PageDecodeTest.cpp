@@ -8,6 +8,7 @@
 #include "pictures/PictureLoader.h"
 #include "pictures/PngDecoder.h"
 #include "support/Files.h"
+#include "support/PageCodingHooks.h"
 #include "system/Exception.h"
 #include "toolkit/Drawing.h"
 
@@ -30,6 +31,7 @@ namespace {
 using test::EncodePng;
 using test::MakePngSpec;
 using test::PngSpec;
+using testing::BackgroundHooks;
 
 using Colour = std::function<uint32_t(int, int)>; // 0xAARRGGBB of pixel (x, y)
 
@@ -303,33 +305,66 @@ TEST(PageDecode, FileIsReadAsTheRowsNeedIt) {
     EXPECT_EQ(ReadFailure(empty), "PNG image is not valid: bad signature");
 }
 
-// A tall page is handed out with its top rows and coded further in the background: read in any
-// order, even from the bottom before the background got there, its rows are those of the page
-// decoded whole; one let go while it is being coded goes at once. An RGBA page, which a later
-// row could give alpha, is read whole before it is handed out.
+// A tall page is handed out with its top rows and coded further in the background. Read in any
+// order, its rows are those of the page decoded whole: also from the bottom up before the
+// background got there (a reader codes what it needs itself; a background held back is never
+// waited for), when the background ran out of memory (the readers code the rest), and when the
+// readers did too (their rows are decoded straight from the image data). Rows filtered by
+// libpng's choice give readers rows to start from that need none above them; rows that all need
+// the row above make them start from the nearest coded row. One let go while it is being coded
+// goes at once. An RGBA page, which a later row could give alpha, is read whole before it is
+// handed out.
 TEST(PageDecode, TallPagesAreReadTopFirstAndTheirOtherRowsFollow) {
+    struct Case {
+        const char* name;
+        bool alpha;
+        int filters;
+        BackgroundHooks::Kind background;
+    };
+    const Case cases[] = {
+        {"RGBA", true, 0, BackgroundHooks::Free},
+        {"RGB", false, 0, BackgroundHooks::Free},
+        {"RGB, background held back", false, 0, BackgroundHooks::HeldBack},
+        {"RGB, Paeth rows, background held back", false, PNG_FILTER_PAETH,
+         BackgroundHooks::HeldBack},
+        {"RGB, Up rows, background out of memory", false, PNG_FILTER_UP,
+         BackgroundHooks::OutOfMemory},
+        {"RGB, everything out of memory", false, 0, BackgroundHooks::AllOutOfMemory},
+        {"RGB, Paeth rows, everything out of memory", false, PNG_FILTER_PAETH,
+         BackgroundHooks::AllOutOfMemory},
+    };
     testing::TempDir dir;
-    for (bool alpha : {false, true}) {
-        SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const int w = 681, h = 3 * kPageRowsAtOnce + 17;
-        const std::vector<uint8_t> png = EncodePng(TrueColour(w, h, Text, alpha));
-        const std::string path =
-            dir.Write(alpha ? "rgba.png" : "rgb.png", std::string(png.begin(), png.end()));
+        PngSpec spec = TrueColour(w, h, Text, c.alpha);
+        spec.filters = c.filters;
+        const std::vector<uint8_t> png = EncodePng(spec);
+        const std::string path = dir.Write("page.png", std::string(png.begin(), png.end()));
         const CodedRaster whole = DecodePngPage(png);
+        BackgroundHooks hooks(c.background);
         const std::shared_ptr<const CodedRaster> page = ReadPage(path);
         EXPECT_GE(page->RowsReady(), kPageRowsAtOnce);
         std::vector<uint32_t> a(static_cast<size_t>(w)), b(static_cast<size_t>(w));
-        for (int y : {h - 1, h / 2}) {
+        std::vector<int> order = {h - 1, h / 2, h / 2 + 40, h - 2};
+        // Bottom up, each row from a start of its own (readers that keep nothing would take
+        // too long: they read top down, as the screen is drawn).
+        if (c.background != BackgroundHooks::AllOutOfMemory)
+            for (int y = h - 1; y >= 0; --y)
+                order.push_back(y);
+        for (int y = 0; y < h; ++y)
+            order.push_back(y);
+        for (int y : order) {
             page->ReadRow(y, 0, w, a.data());
             whole.ReadRow(y, 0, w, b.data());
             ASSERT_EQ(a, b) << "row " << y;
+            // Part of a row, as a panel narrower than the page reads it.
+            page->ReadRow(y, 100, 200, a.data());
+            ASSERT_TRUE(std::equal(a.begin(), a.begin() + 200, b.begin() + 100)) << "row " << y;
         }
-        for (int y = 0; y < h; ++y) {
-            page->ReadRow(y, 0, w, a.data());
-            whole.ReadRow(y, 0, w, b.data());
-            ASSERT_EQ(a, b) << "row " << y;
+        if (c.background != BackgroundHooks::Free) {
+            EXPECT_EQ(page->RowsReady(), kPageRowsAtOnce); // every row read without it
         }
-        EXPECT_EQ(page->RowsReady(), h);
         EXPECT_EQ(page->HasAlpha(), whole.HasAlpha());
         for (int i = 0; i < 5; ++i)
             ReadPage(path).reset();

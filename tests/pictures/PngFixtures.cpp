@@ -35,6 +35,8 @@ std::vector<uint8_t> EncodePng(const PngSpec& spec) {
         throw std::runtime_error("EncodePng failed");
     }
     png_set_write_fn(png, &out, Append, Flush);
+    if (spec.filters)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, spec.filters);
     png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
                  spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -14,6 +14,7 @@ struct PngSpec {
     int bitDepth = 8;
     int colorType = 6; // PNG_COLOR_TYPE_RGB_ALPHA
     bool interlaced = false;
+    int filters = 0;                   // png_set_filter's choice of row filters; 0: libpng's own
     std::vector<uint8_t> samples;      // packed rows as the PNG stores them
     std::vector<uint8_t> paletteRgb;   // PLTE entries, 3 bytes each
     std::vector<uint8_t> transparency; // tRNS: palette alphas or one 16-bit key per channel

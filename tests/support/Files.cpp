@@ -57,7 +57,7 @@ void WritePng(const std::string& path, const Raster& raster) {
 }
 
 void WritePngRows(const std::string& path, int w, int h,
-                  const std::function<uint32_t(int, int)>& colour) {
+                  const std::function<uint32_t(int, int)>& colour, bool alpha) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot write " + path);
@@ -70,17 +70,21 @@ void WritePngRows(const std::string& path, int w, int h,
     }
     png_init_io(png, f);
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row(size_t(w) * 4);
+    const size_t channels = alpha ? 4 : 3;
+    std::vector<png_byte> row(size_t(w) * channels);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint32_t p = colour(x, y);
-            row[size_t(x) * 4] = png_byte(p >> 16);
-            row[size_t(x) * 4 + 1] = png_byte(p >> 8);
-            row[size_t(x) * 4 + 2] = png_byte(p);
-            row[size_t(x) * 4 + 3] = png_byte(p >> 24);
+            png_byte* q = &row[size_t(x) * channels];
+            q[0] = png_byte(p >> 16);
+            q[1] = png_byte(p >> 8);
+            q[2] = png_byte(p);
+            if (alpha)
+                q[3] = png_byte(p >> 24);
         }
         png_write_row(png, row.data());
     }

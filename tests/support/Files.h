@@ -35,9 +35,9 @@ Raster MakeRaster(int w, int h, const std::function<uint32_t(int, int)>& colour)
 // Picture files, written with libpng / libjpeg / by hand.
 void WritePng(const std::string& path, const Raster& raster);
 // A w x h PNG whose pixel (x, y) is colour(x, y), written row by row: a tall page without its
-// pixels in memory.
+// pixels in memory. Without alpha, as 8-bit RGB.
 void WritePngRows(const std::string& path, int w, int h,
-                  const std::function<uint32_t(int, int)>& colour);
+                  const std::function<uint32_t(int, int)>& colour, bool alpha = true);
 void WriteJpeg(const std::string& path, const Raster& raster, int quality = 95);
 void WriteBmp24(const std::string& path, const Raster& raster);
 
