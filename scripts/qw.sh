@@ -16,7 +16,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   fonts-wine fonts-dejavu-core lame python3 python3-pil python3-numpy
   file lintian appstream desktop-file-utils patchelf icu-devtools debootstrap
   xvfb xauth xdotool x11-utils imagemagick
-  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox weston xwayland
   pulseaudio pulseaudio-utils)
 
 install_missing() {

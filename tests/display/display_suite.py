@@ -6,7 +6,7 @@
 
 Runs the given cases (default: all) on BUILD_DIR/bin/quartzwell, each on X servers of its own
 (Xvfb; Xorg with the dummy driver, which really switches modes; openbox where a case wants a
-window manager), drives the program with xdotool and judges it on what the screen shows, on
+window manager; weston on an Xvfb, natively and through Xwayland, in wayland.py), drives the program with xdotool and judges it on what the screen shows, on
 xrandr's mode and on SDL's disk audio output. What the screen should show is composed by the
 magazine's own code on the headless backend over the same folder (qw_display_reference), so a
 check says "the real display shows exactly what the program drew, where it belongs".
@@ -37,6 +37,7 @@ from magazine import (HOVER, LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build,  #
                       region)
 from pictures import BigPictures, write_long_category  # noqa: E402
 from random_input import case_random_hostile, case_random_sample  # noqa: E402
+from wayland import case_wayland_unseen, case_weston_native, case_weston_xwayland  # noqa: E402
 from xdisplay import Failure, Skip, wait_for, window_geometry, window_icon_size  # noqa: E402
 
 
@@ -452,6 +453,9 @@ CASES = {
     "keypad": case_keypad,
     "random-sample": case_random_sample,
     "random-hostile": case_random_hostile,
+    "weston-native": case_weston_native,
+    "weston-xwayland": case_weston_xwayland,
+    "wayland-unseen": case_wayland_unseen,
 }
 
 

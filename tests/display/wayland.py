@@ -1,0 +1,177 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""The real program on a Wayland compositor: weston, its output a window on an Xvfb (weston's X11
+backend, pixman renderer), natively (SDL's wayland driver) and through weston's Xwayland.
+
+The outer Xvfb is the person's monitor: its screen is weston's output, read with XGetImage, and
+xdotool on it is the person's pointer and keyboard, which weston hands to the program. Each
+weston gets a private XDG_RUNTIME_DIR. The compositor draws its own pointer into the output, so
+the pointer rests where nothing is compared (the PARK spot of the skin is left out of whole-screen
+checks)."""
+import os
+import re
+import subprocess
+import tempfile
+
+
+from context import T_START, T_UI, leave_by_exit_spot, letterbox, parked, pt
+from magazine import PARK, SCREEN, TITLE, VIEWER, WORDS, Reference
+from xdisplay import Failure, Skip, default_signals, wait_for
+
+OUTPUT = (1920, 1080)  # a wide output: the 4:3 picture gets bars at the left and right
+POINTER = (PARK[0] - 6, PARK[1] - 6, 1024, 768)  # where weston draws its pointer at PARK
+
+
+class Weston:
+    """weston on an outer X server (X11 backend) or headless (no seat), with Xwayland."""
+
+    def __init__(self, work, outer=None):
+        self.work, self.outer = work, outer
+        self.runtime = tempfile.mkdtemp(prefix="xdg-", dir=work)
+        os.chmod(self.runtime, 0o700)
+        self.socket = "wayland-qw"
+        self.log = os.path.join(work, "weston.log")
+        self.proc = None
+
+    def env(self):
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        env["WAYLAND_DISPLAY"] = self.socket
+        return env
+
+    def start(self, timeout=60):
+        argv = ["weston", "--no-config", f"--socket={self.socket}", "--idle-time=0"]
+        env = self.env()
+        if self.outer:
+            argv += ["--backend=x11-backend.so", "--use-pixman", "--xwayland",
+                     f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}"]
+            env["DISPLAY"] = self.outer.display
+        else:
+            argv += ["--backend=headless-backend.so"]
+        with open(self.log, "w") as log:
+            try:
+                self.proc = subprocess.Popen(argv, env=env, stdout=log, stderr=log,
+                                             stdin=subprocess.DEVNULL, start_new_session=True)
+            except OSError as e:
+                raise Skip(f"cannot run weston: {e}")
+        sock = os.path.join(self.runtime, self.socket)
+
+        def ready():
+            if self.proc.poll() is not None:
+                raise Skip(f"weston would not start here: {self.log_tail()}")
+            return os.path.exists(sock) and (not self.outer or self.xwayland_display())
+        wait_for(ready, timeout, "weston to take its socket", interval=0.1)
+        return self
+
+    def xwayland_display(self):
+        m = re.search(r"xserver listening on display (:\d+)", open(self.log).read())
+        return m.group(1) if m else None
+
+    def log_tail(self, lines=6):
+        with open(self.log, errors="replace") as f:
+            return " | ".join(f.read().strip().splitlines()[-lines:])
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def start_weston(ctx):
+    outer = ctx.server(OUTPUT)
+    weston = Weston(ctx.work, outer)
+    ctx.servers.append(weston)
+    weston.start()
+    # Weston's X11 backend follows the outer pointer from its first move over the output.
+    outer.xdotool("mousemove", 0, 0)
+    return outer, weston
+
+
+def wayland_program(ctx, outer, weston, native):
+    env = {"XDG_RUNTIME_DIR": weston.runtime, "WAYLAND_DISPLAY": weston.socket}
+    if native:
+        env.update({"SDL_VIDEODRIVER": "wayland", "DISPLAY": ""})
+        if "ASAN_OPTIONS" in os.environ:
+            # What SDL's Wayland driver leaves behind lies partly in libraries it has closed
+            # again: only a full unwind reaches SDL's own frames, which the suppressions name.
+            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":fast_unwind_on_malloc=0"
+            env["LSAN_OPTIONS"] = os.environ.get("LSAN_OPTIONS", "") + ":print_suppressions=0"
+    else:
+        env["DISPLAY"] = weston.xwayland_display()
+    return ctx.program(outer, env=env)
+
+
+def magazine_on_weston(ctx, native):
+    """The picture in its 4:3 shape with black bars, a key scrolls the INFO page, a click on
+    MUSIC opens its menu, the exit spot ends it with status 0; nothing on the terminal."""
+    outer, weston = start_weston(ctx)
+    ref = Reference(ctx.build, ctx.work, ctx.build.sample,
+                    parked(["save start", "key 34", "save down",
+                            f"click {pt(WORDS['MUSIC'])}", "save menu"]))
+    modes = None if native else outer_modes(weston)
+    program = wayland_program(ctx, outer, weston, native)
+    program.wait_first_frame(T_START)
+    ctx.move(outer, PARK)
+    ctx.wait_view(outer, program, ref["start"], SCREEN, "the skin with the INFO page",
+                  ignore=[TITLE, POINTER])
+    left, top, w, h = letterbox(*OUTPUT)
+    shot = outer.xlib.screenshot()
+    if shot[:, :left].any() or shot[:, left + w:].any():
+        raise Failure(f"the bars beside the {w}x{h} picture are not black")
+    outer.xdotool("key", "Next")
+    ctx.wait_view(outer, program, ref["down"], VIEWER, "Page Down to scroll the INFO page")
+    ctx.click(outer, WORDS["MUSIC"])
+    ctx.move(outer, PARK)
+    ctx.wait_view(outer, program, ref["menu"], VIEWER, "the MUSIC menu after a click on MUSIC")
+    if modes is not None and outer_modes(weston) != modes:
+        raise Failure(f"Xwayland's mode changed: {modes} became {outer_modes(weston)}")
+    leave_by_exit_spot(ctx, outer, program)
+    lines = [line for line in program.stderr_text().splitlines() if "first-frame" not in line]
+    if lines:
+        raise Failure(f"the program wrote to the terminal: {lines[:5]}")
+
+
+def outer_modes(weston):
+    """The mode Xwayland reports as current (what a mode switch would change)."""
+    env = dict(os.environ, DISPLAY=weston.xwayland_display())
+    out = subprocess.run(["xrandr", "--current"], env=env, capture_output=True, text=True,
+                         timeout=30).stdout
+    m = re.search(r" connected (?:primary )?(\d+x\d+\+\d+\+\d+)", out)
+    if not m:
+        raise Failure(f"xrandr on Xwayland shows no output: {out[:200]}")
+    return m.group(1)
+
+
+def case_weston_native(ctx):
+    magazine_on_weston(ctx, native=True)
+
+
+def case_weston_xwayland(ctx):
+    magazine_on_weston(ctx, native=False)
+
+
+def case_wayland_unseen(ctx):
+    """Where nothing can be shown the program says so in one line naming the video driver and
+    ends with status 1: no compositor at WAYLAND_DISPLAY, and a compositor without a seat
+    (weston's headless backend), on which SDL itself would crash."""
+    weston = Weston(ctx.work)
+    ctx.servers.append(weston)
+    weston.start()
+    cases = (("no compositor", {"WAYLAND_DISPLAY": "no-such-compositor"},
+              r"^Quartzwell: cannot open the display: SDL's wayland video driver could not "
+              r"start: \S"),
+             ("a compositor without a seat", {},
+              r"^Quartzwell: SDL's wayland video driver cannot be used: the compositor offers "
+              r"no seat"))
+    for what, extra, line in cases:
+        env = dict(weston.env(), SDL_VIDEODRIVER="wayland", SDL_AUDIODRIVER="dummy", **extra)
+        done = subprocess.run([ctx.build.exe], env=env, capture_output=True, text=True,
+                              timeout=T_UI, stdin=subprocess.DEVNULL, preexec_fn=default_signals)
+        lines = done.stderr.strip().splitlines()
+        if done.returncode != 1 or len(lines) != 1 or not re.search(line, lines[0]):
+            raise Failure(f"with {what} the program ended with {done.returncode} and wrote "
+                          f"{lines}, not one line like '{line}' and status 1")
