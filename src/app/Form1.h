@@ -122,6 +122,11 @@ public:
     int32_t FailedStartsInARow = 0;
     // Set while Timer2Timer moves on by itself, so that PlayTrack tells that from the reader.
     bool AdvancingByItself = false;
+    // A module whose samples are still being read plays silence meanwhile: the track's watch
+    // counts from its sound. Moves TrackStartTick on by the silence heard since the last look;
+    // SilenceCountedMs is what it has moved it by for the current track.
+    void CountFromTheSound();
+    uint32_t SilenceCountedMs = 0;
 
     // viewers/
     void ShowPage(const std::string& path);

@@ -476,4 +476,10 @@ std::optional<ChannelState> AudioEngine::State(DWORD handle) {
     return entry->live->State();
 }
 
+uint64_t AudioEngine::FramesBeforeSound(DWORD handle) {
+    std::lock_guard api(m_apiMutex);
+    Entry* entry = Find(handle);
+    return entry != nullptr && entry->live ? entry->live->FramesBeforeReady() : 0;
+}
+
 } // namespace qw::audio

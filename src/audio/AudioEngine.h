@@ -78,6 +78,9 @@ public:
     bool Stop(DWORD handle);
     bool Pause(DWORD handle);
     std::optional<ChannelState> State(DWORD handle);
+    // How long the device has played the channel while its sound had not begun (a large
+    // module's samples still being read), in output frames; 0 for an unknown handle.
+    uint64_t FramesBeforeSound(DWORD handle);
 
     // Waits for channels still loading and tops up every channel's decoded queue on the calling
     // thread, so that a test's device never depends on when the other threads get their turn.

@@ -48,6 +48,8 @@ size_t Channel::Pull(int16_t* out, size_t frames) noexcept {
     bool done = m_decoderDone.load(std::memory_order_acquire);
     size_t got = m_queue.Read(out, frames);
     m_heardFrames.store(HeardFrames() + got, std::memory_order_relaxed); // one writer at a time
+    if (got == 0 && !Ready())
+        m_framesBeforeReady.store(FramesBeforeReady() + frames, std::memory_order_relaxed);
     if (got < frames && done)
         MarkEnded();
     return got;

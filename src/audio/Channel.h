@@ -66,6 +66,11 @@ public:
     // True once the channel has played to its end (it is then Stopped).
     bool Ended() const { return m_ended.load(); }
     uint64_t HeardFrames() const { return m_heardFrames.load(std::memory_order_relaxed); }
+    // Frames the device played while the channel was Playing and not yet Ready(), its sound not
+    // yet begun (a large module's samples still being read). Any thread may ask.
+    uint64_t FramesBeforeReady() const {
+        return m_framesBeforeReady.load(std::memory_order_relaxed);
+    }
 
     // --- Reading side: the device's thread while Playing, else the API thread.
     // Records that the decoder was moved to `frame` (after Reposition).
@@ -92,6 +97,7 @@ private:
 
     std::atomic<ChannelState> m_state{ChannelState::Stopped};
     std::atomic<uint64_t> m_heardFrames{0};
+    std::atomic<uint64_t> m_framesBeforeReady{0}; // written by the reading side only
     std::atomic<bool> m_ended{false};
 };
 

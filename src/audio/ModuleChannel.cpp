@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "audio/ModuleChannel.h"
 
+#include "audio/TestHooks.h"
+
 #include "system/AudioOutput.h"
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <istream>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
@@ -116,9 +119,31 @@ ModuleChannel::~ModuleChannel() {
         m_loader.join();
 }
 
+namespace {
+
+std::mutex loadHookMutex;
+std::function<void(const std::atomic<bool>&)>& LoadHook() {
+    static std::function<void(const std::atomic<bool>&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetModuleLoadHookForTesting(std::function<void(const std::atomic<bool>& cancelled)> hook) {
+    std::lock_guard lock(loadHookMutex);
+    LoadHook() = std::move(hook);
+}
+
 void ModuleChannel::LoadInBackground(std::shared_ptr<const ByteSource> source,
                                      std::function<void()> loaded) {
     try {
+        std::function<void(const std::atomic<bool>&)> hook;
+        {
+            std::lock_guard lock(loadHookMutex);
+            hook = LoadHook();
+        }
+        if (hook)
+            hook(m_cancelled);
         SourceStream buffer(std::move(source), &m_cancelled);
         std::istream in(&buffer);
         std::unique_ptr<openmpt::module> module = Load(in, Part::Whole);

@@ -67,6 +67,7 @@ void TForm1::PlayTrack(int index) {
 
     // Taken once the track runs and its facts are read.
     m.TrackStartTick = GetTickCount();
+    SilenceCountedMs = 0; // a new channel: none of its silence counted yet
     // The label has sized itself to the new text; centre it on x = 524.
     Label3->SetLeft(524 - Label3->Width() / 2);
 

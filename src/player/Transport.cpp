@@ -2,6 +2,7 @@
 // The player bar: Previous, Play, Pause/resume, Stop, Next, the repeat spot, and the watch that
 // moves on when the current track's time is up.
 #include "app/Form1.h"
+#include "audio/AudioEngine.h"
 #include "audio/Bass.h"
 #include "skin/HitSpots.h"
 #include "state/MagazineState.h"
@@ -43,6 +44,7 @@ void TForm1::Image12Click(TObject*) {
     } else {
         // Also taken on a stopped track, which then never reports paused: each press subtracts
         // the time since the start tick again.
+        CountFromTheSound();
         m.Paused = true;
         BASS_ChannelPause(CurrentHandle());
         m.TrackLengthMs = m.TrackLengthMs - (GetTickCount() - m.TrackStartTick);
@@ -77,10 +79,24 @@ void TForm1::Image15Click(TObject*) {
     Image15->Hide();
 }
 
+void TForm1::CountFromTheSound() {
+    MagazineState& m = Magazine;
+    if (m.IsStream)
+        return;
+    // Output frames of 44100 Hz.
+    const uint64_t frames = audio::AudioEngine::Instance().FramesBeforeSound(m.MusicHandle);
+    const uint32_t silenceMs = uint32_t(frames * 1000 / 44100);
+    if (silenceMs > SilenceCountedMs) {
+        m.TrackStartTick = m.TrackStartTick + (silenceMs - SilenceCountedMs);
+        SilenceCountedMs = silenceMs;
+    }
+}
+
 void TForm1::Timer2Timer(TObject*) {
     MagazineState& m = Magazine;
     if (m.MusicCount == 0)
         return;
+    CountFromTheSound();
     if (!m.AutoAdvance || m.Paused)
         return;
     uint32_t elapsed = GetTickCount() - m.TrackStartTick;

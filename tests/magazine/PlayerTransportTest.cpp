@@ -5,11 +5,16 @@
 #include "support/ModuleFiles.h"
 
 #include "audio/Bass.h"
+#include "audio/TestHooks.h"
 #include "skin/Form2.h"
 #include "toolkit/MessageDialog.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 
 using namespace qw;
 using namespace qw::testing;
@@ -321,6 +326,52 @@ TEST_F(PlayerTransportTest, RepeatRestartsWithTheLengthLeftAtThePause) {
     EXPECT_GE(State().TrackStartTick - restarted, 1500u);
     EXPECT_LT(State().TrackStartTick - restarted, 1600u);
     EXPECT_EQ(State().CurrentTrack, 0);
+}
+
+// A module over 1 MB starts before its samples are in and plays silence until they are, however
+// long that takes (here its loading is held back, as a slow disk would): the watch counts from
+// its sound, so the whole song is heard and the next track starts at the first tick after it.
+TEST_F(PlayerTransportTest, ALargeModuleIsHeardToItsEndHoweverLongItsSamplesTake) {
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    audio::SetModuleLoadHookForTesting([go](const std::atomic<bool>& cancelled) {
+        while (!go->load() && !cancelled.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    struct Unhook {
+        std::shared_ptr<std::atomic<bool>> go;
+        ~Unhook() {
+            go->store(true);
+            audio::SetModuleLoadHookForTesting({});
+        }
+    } unhook{go};
+    WriteInfoPage();
+    std::string large = MakeModule("Track 0", 1000);
+    large.resize(1536 * 1024, '\0'); // past the size loaded at once; the module ignores the rest
+    dir.Write("MAG/MUSIC/chip/0.mod", large);
+    dir.Write("MAG/MUSIC/chip/1.mod", MakeModule("Track 1", 1000));
+    Start();
+    ASSERT_EQ(State().MusicCount, 2);
+    do
+        Next();
+    while (State().CurrentTrack != 0);
+    const uint32_t start = State().TrackStartTick;
+
+    for (int ms = 0; ms < 700; ms += 100)
+        hp.Advance(100); // silence: the samples are not in
+    ASSERT_EQ(State().CurrentTrack, 0);
+    go->store(true);
+    const size_t from = hp.CapturedAudio().size();
+    EXPECT_TRUE(Listen(990));
+    EXPECT_EQ(State().CurrentTrack, 0) << "cut short by the time its samples took";
+    const std::vector<int16_t> heard = hp.CapturedAudio();
+    size_t sounding = 0;
+    for (size_t i = from; i + 1 < heard.size(); i += 2)
+        sounding += heard[i] != 0 || heard[i + 1] != 0;
+    EXPECT_GE(double(sounding) / 44.1, 980.0) << "ms of the song heard";
+    hp.Advance(110);
+    EXPECT_EQ(State().CurrentTrack, 1);
+    EXPECT_GE(StartedAfter(start), 1700u);
+    EXPECT_LT(StartedAfter(start), 1800u);
 }
 
 TEST_F(PlayerTransportTest, AfterStopNothingMovesOnUntilPlay) {
