@@ -9,13 +9,11 @@
 #include "skin/Form2.h"
 #include "skin/SkinPictures.h"
 #include "state/MagazineState.h"
+#include "system/ThreadPriority.h"
 #include "toolkit/Application.h"
 
 #include <chrono>
 #include <random>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace qw {
 
@@ -51,7 +49,7 @@ void OpenFirstTrackAhead(const std::function<void()>& opened) {
     auto warmUpWhenIdle = [&] {
         if (opened)
             opened();
-        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+        LowerThisThreadPriority();
         audio::WarmUpModuleDecoder();
     };
     // Without a seed chosen before the run, the draw cannot be known yet.

@@ -3,10 +3,9 @@
 
 #include "assets/DecodedFormat.h"
 #include "assets/Entries.h"
+#include "system/FreshMemory.h"
 
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace qw::assets {
 
@@ -46,13 +45,7 @@ DecodedPixels GetDecoded(std::string_view name) {
 }
 
 void ReleaseDecoded(const DecodedPixels& decoded) {
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(decoded.pixels.data());
-    const uintptr_t end = begin + decoded.pixels.size_bytes();
-    // Only whole pages inside the pixels: the neighbours may still be in use.
-    const uintptr_t first = (begin + page - 1) & ~(page - 1), last = end & ~(page - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    ReleaseFilePages(decoded.pixels.data(), decoded.pixels.size_bytes());
 }
 
 } // namespace qw::assets

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "audio/ByteSource.h"
 
+#include "system/FileReading.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qw::audio {
 
@@ -25,14 +24,14 @@ constexpr size_t kDirectReadBytes = 256 * 1024;
 std::shared_ptr<const ByteSource> ByteSource::OpenFile(const std::string& path,
                                                        uint64_t offsetBytes, uint64_t lengthBytes) {
     std::shared_ptr<ByteSource> source(new ByteSource);
-    // Non-blocking open so that a named pipe cannot stall the caller; regular files ignore it.
-    source->m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A named pipe cannot stall the caller (FileReading.h).
+    source->m_fd = files::OpenForReading(path);
     if (source->m_fd < 0)
         Fail(std::strerror(errno), path);
-    struct stat st {};
-    if (::fstat(source->m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+    const int64_t fileSize = files::RegularFileSize(source->m_fd);
+    if (fileSize < 0)
         Fail("not a regular file", path);
-    uint64_t size = uint64_t(st.st_size);
+    uint64_t size = uint64_t(fileSize);
     if (offsetBytes > size)
         Fail("offset past the end", path);
     uint64_t available = size - offsetBytes;
@@ -61,12 +60,12 @@ std::shared_ptr<const ByteSource> ByteSource::CopyMemory(const void* data, uint6
 
 ByteSource::~ByteSource() {
     if (m_fd >= 0)
-        ::close(m_fd);
+        files::Close(m_fd);
 }
 
 void ByteSource::ReadNoMoreThanAsked() const noexcept {
     if (m_fd >= 0)
-        ::posix_fadvise(m_fd, off_t(m_offset), off_t(m_size), POSIX_FADV_RANDOM);
+        files::ReadNoMoreThanAsked(m_fd, m_offset, m_size);
 }
 
 size_t ByteSource::ReadAt(uint64_t position, void* out, size_t count) const noexcept {
@@ -79,10 +78,8 @@ size_t ByteSource::ReadAt(uint64_t position, void* out, size_t count) const noex
     }
     size_t done = 0;
     while (done < count) {
-        ssize_t got = ::pread(m_fd, static_cast<char*>(out) + done, count - done,
-                              off_t(m_offset + position + done));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const int64_t got = files::ReadAt(m_fd, static_cast<char*>(out) + done, count - done,
+                                          m_offset + position + done);
         if (got <= 0)
             break; // an error, or a file that shrank since it was opened
         done += size_t(got);

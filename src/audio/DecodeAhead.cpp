@@ -5,9 +5,7 @@
 #include "system/AudioOutput.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <ctime>
 
 namespace qw::audio {
 
@@ -24,7 +22,6 @@ constexpr size_t kFramesPerTurn = 8 * Channel::kDecodeBlockFrames;
 } // namespace
 
 DecodeAhead::DecodeAhead() {
-    sem_init(&m_signal, 0, 0);
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -35,31 +32,16 @@ DecodeAhead::~DecodeAhead() {
     }
     Wake();
     m_thread.join();
-    sem_destroy(&m_signal);
 }
 
 void DecodeAhead::Wake() noexcept {
     if (!m_signalled.exchange(true))
-        sem_post(&m_signal);
+        m_signal.Post();
 }
 
 void DecodeAhead::Sleep(std::unique_lock<std::mutex>& lock, long ms) {
     lock.unlock();
-    if (ms < 0) {
-        while (sem_wait(&m_signal) != 0 && errno == EINTR) {
-        }
-    } else {
-        timespec deadline{};
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        deadline.tv_sec += ms / 1000;
-        deadline.tv_nsec += (ms % 1000) * 1'000'000;
-        if (deadline.tv_nsec >= 1'000'000'000) {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1'000'000'000;
-        }
-        while (sem_clockwait(&m_signal, CLOCK_MONOTONIC, &deadline) != 0 && errno == EINTR) {
-        }
-    }
+    m_signal.Wait(ms);
     // Cleared before looking at the queues: a wake from now on posts again.
     m_signalled.store(false);
     lock.lock();

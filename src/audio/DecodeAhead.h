@@ -5,9 +5,10 @@
 // (by the API after a channel starts or moves, by the device when it finds a queue below half),
 // and then fills them all. Its lock (the decode lock) also guards each channel's decoder against
 // the API thread.
+#include "system/WakeSignal.h"
+
 #include <atomic>
 #include <mutex>
-#include <semaphore.h>
 #include <thread>
 #include <vector>
 
@@ -41,7 +42,7 @@ private:
     void Sleep(std::unique_lock<std::mutex>& lock, long ms);
 
     std::mutex m_mutex;
-    sem_t m_signal{};                     // posted by Wake(); a semaphore keeps a wake made early
+    WakeSignal m_signal;                  // posted by Wake(); a semaphore keeps a wake made early
     std::atomic<bool> m_signalled{false}; // one post per wait is enough
     std::vector<Channel*> m_channels;
     bool m_quit = false;

@@ -3,6 +3,7 @@
 
 #include "pictures/PictureLimits.h"
 #include "pictures/RasterStorage.h"
+#include "system/ThreadPriority.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,10 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <thread>
-#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -315,7 +313,7 @@ CodedRasterBuilder::FinishInBackground(std::unique_ptr<CodedRasterBuilder> build
     background.thread = std::thread([builder = std::move(builder), picture, &background, first] {
         // Rows soon on the screen were coded before, and a reader ahead of this thread codes
         // what it needs itself: the rest gives way to every other work.
-        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+        LowerThisThreadPriority();
         try {
             if (background.hooks.backgroundStart)
                 background.hooks.backgroundStart(background.stop);

@@ -9,15 +9,12 @@
 #include "pictures/PngDecoder.h"
 #include "pictures/WmfDecoder.h"
 #include "system/Exception.h"
+#include "system/FileReading.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace qw {
@@ -62,10 +59,9 @@ std::string Lowered(std::string text) {
 class PictureFile {
 public:
     explicit PictureFile(const std::string& path) {
-        // Non-blocking, or opening a named pipe would wait for a writer for ever; a regular
-        // file reads the same either way.
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (m_fd < 0 || ::fstat(m_fd, &m_info) != 0 || !S_ISREG(m_info.st_mode)) {
+        // A named pipe cannot stall the open (FileReading.h).
+        m_fd = files::OpenForReading(path);
+        if (m_fd < 0 || (m_sizeBytes = files::RegularFileSize(m_fd)) < 0) {
             Close();
             throw Exception("Cannot open file " + path);
         }
@@ -75,16 +71,16 @@ public:
     PictureFile& operator=(const PictureFile&) = delete;
 
     int Fd() const { return m_fd; }
-    int64_t SizeBytes() const { return m_info.st_size; }
+    int64_t SizeBytes() const { return m_sizeBytes; }
 
 private:
     void Close() {
         if (m_fd >= 0)
-            ::close(m_fd);
+            files::Close(m_fd);
         m_fd = -1;
     }
     int m_fd = -1;
-    struct stat m_info {};
+    int64_t m_sizeBytes = -1;
 };
 
 // Refused before its bytes are read: a sparse or mislabelled file of many gigabytes would
@@ -103,9 +99,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     bytes.reserve(size_t(file.SizeBytes()));
     uint8_t chunk[65536];
     for (;;) {
-        ssize_t got = ::read(file.Fd(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const int64_t got = files::ReadSome(file.Fd(), chunk, sizeof chunk);
         if (got < 0)
             throw Exception("Cannot open file " + path);
         if (got == 0)

@@ -6,17 +6,16 @@
 #include "pictures/PngWholeImage.h"
 #include "pictures/RasterStorage.h"
 #include "system/Exception.h"
+#include "system/FileReading.h"
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <png.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace qw {
@@ -52,9 +51,7 @@ size_t ReadRaw(PngInput& input, uint8_t* out, size_t count) {
     size_t done = 0;
     while (done < count) {
         if (input.position == input.end) {
-            ssize_t got = ::read(input.fd, input.buffer.data(), input.buffer.size());
-            if (got < 0 && errno == EINTR)
-                continue;
+            const int64_t got = files::ReadSome(input.fd, input.buffer.data(), input.buffer.size());
             if (got <= 0)
                 break;
             input.position = 0;
@@ -71,9 +68,7 @@ size_t ReadRaw(PngInput& input, uint8_t* out, size_t count) {
 // Refills the buffer from the file; false at its end.
 bool Refill(png_structp png, PngInput& input) {
     for (;;) {
-        ssize_t got = ::read(input.fd, input.buffer.data(), input.buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        const int64_t got = files::ReadSome(input.fd, input.buffer.data(), input.buffer.size());
         if (got < 0)
             png_error(png, "read error");
         input.position = 0;
@@ -300,8 +295,8 @@ public:
         std::copy(alreadyRead.begin(), alreadyRead.end(), m_input.buffer.begin());
         m_input.end = alreadyRead.size();
         // Where the file can be read again from its start, its image data may be read whole.
-        const off_t at = ::lseek(fd, 0, SEEK_CUR);
-        m_fileStart = at >= off_t(alreadyRead.size()) ? at - off_t(alreadyRead.size()) : -1;
+        const int64_t at = files::Seek(fd, 0, files::SeekFrom::Current);
+        m_fileStart = at >= int64_t(alreadyRead.size()) ? at - int64_t(alreadyRead.size()) : -1;
         if (m_fileStart < 0)
             m_inflate = PngInflate::RowByRow;
     }
@@ -454,7 +449,7 @@ private:
         m_input.position = 0;
         if (m_input.fd >= 0) {
             m_input.end = 0;
-            if (::lseek(m_input.fd, m_fileStart, SEEK_SET) != m_fileStart) {
+            if (files::Seek(m_input.fd, m_fileStart, files::SeekFrom::Start) != m_fileStart) {
                 std::snprintf(m_input.message, sizeof m_input.message, "read error");
                 return false;
             }
@@ -477,7 +472,7 @@ private:
     }
 
     PngInflate m_inflate = PngInflate::WholeWhereSound;
-    off_t m_fileStart = -1;   // where the file's first byte is, when it is read from a file
+    int64_t m_fileStart = -1; // where the file's first byte is, when it is read from a file
     int m_storedChannels = 0; // 3 or 4 when rows are read as stored and swizzled here
     std::vector<uint8_t> m_row, m_rowBefore; // as stored
     PngInput m_input;
@@ -503,13 +498,13 @@ uint64_t DeclaredPngPixels(std::span<const uint8_t> head) {
 }
 
 uint64_t DeclaredPngPixels(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = files::OpenForReading(path);
     if (fd < 0)
         return 0;
     uint8_t head[24];
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
-    return got == ssize_t(sizeof head) ? DeclaredPngPixels(head) : 0;
+    const int64_t got = files::ReadAt(fd, head, sizeof head, 0);
+    files::Close(fd);
+    return got == int64_t(sizeof head) ? DeclaredPngPixels(head) : 0;
 }
 
 namespace {
@@ -590,9 +585,7 @@ PngReader& OpenPngFile(int fd, std::optional<PngReader>& reader) {
     uint8_t signature[8];
     size_t got = 0;
     while (got < sizeof signature) {
-        ssize_t n = ::read(fd, signature + got, sizeof signature - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const int64_t n = files::ReadSome(fd, signature + got, sizeof signature - got);
         if (n <= 0)
             break;
         got += size_t(n);

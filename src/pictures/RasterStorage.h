@@ -2,6 +2,7 @@
 #pragma once
 // Room for a decoded picture's pixels before any of them is written.
 #include "pictures/Raster.h"
+#include "system/FreshMemory.h" // AdviseHugePages
 
 namespace qw {
 
@@ -9,9 +10,5 @@ namespace qw {
 // decoder then appends row by row. Large rasters are backed by huge pages where the system
 // allows it: filling tens of megabytes page by page costs more than decoding them.
 void ReserveRaster(Raster& raster, int width, int height);
-
-// Asks for huge pages over the whole huge pages inside [begin, begin + bytes); a refusal just
-// leaves ordinary pages.
-void AdviseHugePages(void* begin, size_t bytes);
 
 } // namespace qw

@@ -1,130 +1,39 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "system/Collation.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/stringpiece.h>
+#include "system/LocaleOrder.h"
+
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cctype>
-#include <clocale>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 
 namespace qw {
 
 namespace {
 
-// Locale names that carry no language: their order is ICU's root order.
-bool IsNeutral(std::string_view posixName) {
-    return posixName.empty() || posixName == "C" || posixName == "POSIX" ||
-           posixName.starts_with("C.");
-}
-
-// The POSIX name of the collation locale, or "" when nothing language-specific is chosen.
-// The environment is read directly as well, because ICU carries its own locale data and does
-// not need the system to have the locale installed for setlocale to accept it.
-std::string PosixCollationName() {
-    const char* chosen = std::setlocale(LC_COLLATE, nullptr);
-    if (chosen && !IsNeutral(chosen))
-        return chosen;
-    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return IsNeutral(value) ? std::string() : std::string(value);
-    }
-    return {};
-}
-
-// The ICU locale id to collate in; "" is the root locale.
-std::string CollationLocaleId() {
-    std::string posix = PosixCollationName();
-    if (!posix.empty())
-        return posix.substr(0, posix.find_first_of(".@")); // "de_DE.UTF-8@euro" -> "de_DE"
-    std::string icuDefault = icu::Locale::getDefault().getName();
-    // ICU reads "C" as en_US_POSIX, whose order puts every capital before every small letter;
-    // folder lists must ignore case, so the neutral locale is the root order instead.
-    if (icuDefault == "en_US_POSIX")
-        return {};
-    return icuDefault;
-}
-
-// The collator for the current locale, remade when the locale changes; null only when ICU
-// cannot make one at all, and then names fall back to ASCII case folding. A collator is only
-// used through its const functions, which ICU lets several threads call at once; each caller
-// keeps the one it was given alive while it uses it.
-std::shared_ptr<const icu::Collator> CurrentCollator() {
-    static std::mutex mutex;
-    static bool made = false;
-    static std::string madeFor;
-    static std::shared_ptr<const icu::Collator> collator;
-    std::string localeId = CollationLocaleId();
-    std::lock_guard lock(mutex);
-    if (made && localeId == madeFor)
-        return collator;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> fresh(
-        icu::Collator::createInstance(icu::Locale(localeId.c_str()), status));
-    if (U_SUCCESS(status) && fresh) {
-        // Secondary strength: accents count, letter case does not.
-        fresh->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
-    }
-    if (U_FAILURE(status))
-        fresh.reset();
-    collator = std::move(fresh);
-    made = true;
-    madeFor = localeId;
-    return collator;
-}
-
-icu::StringPiece Piece(std::string_view text) {
-    return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
-}
-
 void AppendFallbackKey(std::string_view name, std::string& keys) {
     for (char c : name)
         keys.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
 }
 
-// Appends the sort key of name to keys, without ICU's terminating zero byte. Sort keys compare
-// bytewise exactly as the collator compares the names.
-void AppendSortKey(const icu::Collator* collator, std::string_view name, std::string& keys) {
-    if (!collator) {
+// Appends the sort key of name to keys, without any terminating zero byte. Sort keys compare
+// bytewise exactly as the order compares the names.
+void AppendSortKey(const LocaleOrder* order, std::string_view name, std::string& keys) {
+    if (!order || !order->AppendSortKey(name, keys))
         AppendFallbackKey(name, keys);
-        return;
-    }
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(Piece(name));
-    const size_t start = keys.size();
-    int32_t capacity = 16 + 3 * text.length();
-    keys.resize(start + capacity);
-    int32_t needed =
-        collator->getSortKey(text, reinterpret_cast<uint8_t*>(keys.data() + start), capacity);
-    if (needed > capacity) {
-        keys.resize(start + needed);
-        needed =
-            collator->getSortKey(text, reinterpret_cast<uint8_t*>(keys.data() + start), needed);
-    }
-    if (needed <= 0) {
-        keys.resize(start);
-        AppendFallbackKey(name, keys);
-        return;
-    }
-    keys.resize(start + needed - 1);
 }
 
 } // namespace
 
 int CompareNames(std::string_view a, std::string_view b) {
-    if (std::shared_ptr<const icu::Collator> collator = CurrentCollator()) {
-        UErrorCode status = U_ZERO_ERROR;
-        UCollationResult result = collator->compareUTF8(Piece(a), Piece(b), status);
-        if (U_SUCCESS(status))
-            return static_cast<int>(result);
+    if (std::shared_ptr<const LocaleOrder> order = CurrentLocaleOrder()) {
+        int result = 0;
+        if (order->Compare(a, b, result))
+            return (result > 0) - (result < 0);
     }
     std::string keys;
     AppendFallbackKey(a, keys);
@@ -141,7 +50,7 @@ void SortNames(std::vector<std::string>& names) {
         size_t keyLength;
         size_t name;
     };
-    std::shared_ptr<const icu::Collator> collator = CurrentCollator();
+    std::shared_ptr<const LocaleOrder> order = CurrentLocaleOrder();
     // All keys in one buffer: one allocation per list rather than one per name.
     std::string keys;
     keys.reserve(names.size() * 32);
@@ -149,7 +58,7 @@ void SortNames(std::vector<std::string>& names) {
     entries.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         const size_t start = keys.size();
-        AppendSortKey(collator.get(), names[i], keys);
+        AppendSortKey(order.get(), names[i], keys);
         entries.push_back({start, keys.size() - start, i});
     }
     const std::string_view allKeys(keys);

@@ -3,10 +3,11 @@
 // How folder and file names are ordered: locale-aware, with letter case ignored. Names are
 // bytes read as UTF-8; ill-formed sequences compare as U+FFFD, so no name can fail to sort.
 //
-// The locale is the one the process collates in: setlocale(LC_COLLATE) when the program has
-// chosen one, otherwise the first of LC_ALL, LC_COLLATE and LANG that is set, otherwise ICU's
-// default locale. "C" and "POSIX" mean the language-neutral order. The locale is looked up on
-// every call, so a change of it takes effect on the next call. Any thread may call these.
+// On Linux the locale is the one the process collates in: setlocale(LC_COLLATE) when the program
+// has chosen one, otherwise the first of LC_ALL, LC_COLLATE and LANG that is set, otherwise
+// ICU's default locale. "C" and "POSIX" mean the language-neutral order. On Windows it is the
+// user's locale (LocaleOrder.h). The locale is looked up on every call, so a change of it takes
+// effect on the next call. Any thread may call these.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -5,8 +5,9 @@
 
 namespace qw {
 
-// The folder of the running executable, read from /proc/self/exe, ending in "/". Throws
-// qw::Exception when the link cannot be read (no /proc).
+// The folder of the running executable, ending in its separator: on Linux read from
+// /proc/self/exe, ending in "/"; on Windows the module's file name (UTF-8 here), ending in "\".
+// Throws qw::Exception when it cannot be read (no /proc).
 std::string ExeFolder();
 
 } // namespace qw

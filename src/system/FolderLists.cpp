@@ -3,14 +3,8 @@
 
 #include "system/Collation.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "system/FolderEntries.h"
 
-#include <cerrno>
-#include <cstring>
-#include <memory>
 #include <string_view>
 
 namespace qw {
@@ -19,25 +13,15 @@ namespace {
 
 enum class EntryKind { Folder, File };
 
-std::string CurrentDirectory() {
-    std::string buffer(256, '\0');
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
-            return "/"; // the current directory is gone: nothing better to anchor to
-        buffer.resize(buffer.size() * 2);
-    }
-    buffer.resize(std::strlen(buffer.c_str()));
-    return buffer;
-}
-
-// The parts of an absolute path between its slashes, with "." and ".." resolved by name.
+// The parts of a path after its root, between its separators, with "." and ".." resolved by
+// name.
 std::vector<std::string_view> PathParts(std::string_view path) {
     std::vector<std::string_view> parts;
-    size_t pos = 0;
+    size_t pos = RootLength(path);
     while (pos < path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string_view::npos)
-            end = path.size();
+        size_t end = pos;
+        while (end < path.size() && !IsPathSeparator(path[end]))
+            ++end;
         std::string_view part = path.substr(pos, end - pos);
         if (part == "..") {
             if (!parts.empty())
@@ -50,42 +34,32 @@ std::vector<std::string_view> PathParts(std::string_view path) {
     return parts;
 }
 
-std::string NormaliseFolder(const std::string& path) {
-    const std::string absolute =
-        (!path.empty() && path[0] == '/') ? path : CurrentDirectory() + "/" + path;
-    std::string normalised;
-    for (std::string_view part : PathParts(absolute)) {
-        normalised += '/';
-        normalised += part;
-    }
-    return normalised.empty() ? "/" : normalised;
+// The root of an absolute path, its separators written "/".
+std::string RootOf(std::string_view absolute) {
+    std::string root(absolute.substr(0, RootLength(absolute)));
+    for (char& c : root)
+        if (IsPathSeparator(c))
+            c = '/';
+    return root;
 }
 
-// d_type answers for nearly every entry; only symlinks and file systems that leave the type
-// unknown need a stat, which follows the link as listing a folder does.
-bool IsFolder(int folderFd, const dirent& entry) {
-    if (entry.d_type == DT_DIR)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat info;
-    return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+std::string NormaliseFolder(const std::string& path) {
+    const std::string absolute = RootLength(path) > 0 ? path : CurrentDirectory() + "/" + path;
+    std::string normalised = RootOf(absolute);
+    for (std::string_view part : PathParts(absolute)) {
+        if (normalised.back() != '/')
+            normalised += '/';
+        normalised += part;
+    }
+    return normalised;
 }
 
 // The visible entries of one folder of the given kind, sorted; empty when it cannot be read.
 std::vector<std::string> ListFolder(const std::string& folder, EntryKind kind) {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir)
-        return names;
-    const int folderFd = dirfd(dir.get());
-    while (const dirent* entry = readdir(dir.get())) {
-        if (entry->d_name[0] == '.') // hidden, and "." and ".." with them
-            continue;
-        if (IsFolder(folderFd, *entry) == (kind == EntryKind::Folder))
-            names.emplace_back(entry->d_name);
-    }
-    dir.reset();
+    for (FolderEntry& entry : ReadFolderEntries(folder))
+        if (entry.folder == (kind == EntryKind::Folder))
+            names.push_back(std::move(entry.name));
     // Every file is listed. Two folders whose names differ only in letter case would be one
     // folder on a case-blind file system, and a category must name one folder: keep one of them.
     if (kind == EntryKind::Folder)
@@ -99,7 +73,7 @@ std::vector<std::string> ListFolder(const std::string& folder, EntryKind kind) {
 void TDirectoryListBox::SetDirectory(const std::string& path) {
     m_directory = NormaliseFolder(path);
     m_items.clear();
-    m_items.emplace_back("/");
+    m_items.push_back(RootOf(m_directory));
     for (std::string_view part : PathParts(m_directory))
         m_items.emplace_back(part);
     m_itemIndex = static_cast<int>(m_items.size()) - 1;

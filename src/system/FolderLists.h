@@ -7,12 +7,14 @@
 //
 // Folder strings are normalised: absolute (a relative path is taken from the current
 // directory), "." and ".." resolved by name, repeated "/" folded, no trailing "/" except for
-// the root "/" itself. Symlinks are not resolved, so a path reads back as it was set.
+// the root itself ("/"; on Windows "C:/", every "\" written "/"). Symlinks are not resolved, so
+// a path reads back as it was set.
 //
 // A folder that does not exist or cannot be read lists nothing; no exception is raised and
 // nothing is reported. Only one level is ever read, so a folder linked to its own parent
-// cannot make a loop. The process's current directory is never changed. Entries whose names
-// begin with "." are hidden and never listed.
+// cannot make a loop. The process's current directory is never changed. Hidden entries
+// (FolderEntries.h: names beginning with "."; on Windows also the hidden and system marks) are
+// never listed.
 #include <string>
 #include <vector>
 
@@ -28,8 +30,8 @@ public:
     // The normalised folder last set; "" before the first SetDirectory.
     const std::string& Directory() const { return m_directory; }
 
-    // The chain of folders ("/", each intermediate folder name, the folder's own name), then the
-    // folder's sub-folders. Owned by the list; valid until the next SetDirectory.
+    // The chain of folders (the root, each intermediate folder name, the folder's own name), then
+    // the folder's sub-folders. Owned by the list; valid until the next SetDirectory.
     const std::vector<std::string>& Items() const { return m_items; }
 
     // Index in Items() of the folder's own entry; the sub-folders are the items after it.

@@ -22,6 +22,15 @@ void PrepareFreshMemory(void* begin, size_t bytes);
 void* MapFreshMemory(size_t bytes);
 void UnmapFreshMemory(void* begin, size_t bytes) noexcept;
 
+// Asks for huge pages over the whole huge pages inside [begin, begin + bytes); a refusal just
+// leaves ordinary pages.
+void AdviseHugePages(void* begin, size_t bytes);
+
+// Gives back the memory behind the whole pages inside [begin, begin + bytes) of data the program
+// file itself holds: a later read finds the same bytes, read from the file again. Where the
+// system cannot do that, the pages stay.
+void ReleaseFilePages(const void* begin, size_t bytes) noexcept;
+
 // The allocator of such buffers. Elements made without a value are left as the system hands the
 // memory over (zero bytes): the buffer's first writer fills them, so nothing writes them twice.
 template <class T> class FreshAllocator {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "toolkit/Font.h"
 
+#include "system/FileReading.h"
+#include "system/FolderEntries.h"
+#include "system/FontFiles.h"
 #include "toolkit/FontFace.h"
 #include "toolkit/FontFallback.h"
 #include "toolkit/TextLayout.h"
@@ -11,7 +14,6 @@
 
 #include <cmath>
 #include <map>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -20,27 +22,15 @@ namespace qw {
 namespace {
 
 std::string FindFontFile(const std::string& name) {
-    // The system's Tahoma-metric face where it has one (fonts-wine); a portable program's own
-    // copy comes first.
-    static const std::map<std::string, std::vector<std::string>> kCandidates = {
-        {"Tahoma",
-         {"tahoma.ttf", "/usr/share/wine/fonts/tahoma.ttf",
-          "/usr/share/fonts/truetype/wine/tahoma.ttf"}},
-        {"MS Sans Serif", {"tahoma.ttf", "/usr/share/wine/fonts/tahoma.ttf"}},
-    };
-    std::vector<std::string> paths;
-    if (auto it = kCandidates.find(name); it != kCandidates.end())
-        paths = it->second;
-    paths.push_back("DejaVuSans.ttf");
-    paths.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    // The program's own copy of a face (a name alone) comes first where it carries one.
     const std::string carried = CarriedFontFolder();
-    for (std::string p : paths) {
-        if (p[0] != '/') { // a carried face
+    for (std::string p : FontFileCandidates(name)) {
+        if (RootLength(p) == 0) {
             if (carried.empty())
                 continue;
             p = carried + p;
         }
-        if (access(p.c_str(), R_OK) == 0)
+        if (files::Readable(p))
             return p;
     }
     return {};

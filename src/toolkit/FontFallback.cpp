@@ -4,12 +4,12 @@
 #include "pictures/FontconfigCalls.h"
 #include "system/Exception.h"
 #include "system/ExeFolder.h"
+#include "system/FileReading.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
 #include <set>
-#include <unistd.h>
 
 namespace qw {
 
@@ -36,7 +36,7 @@ void FontFallback::LoadCandidates() {
     // A reader's machine may have no faces for other scripts at all: the carried ones join the
     // system's, sorted with them.
     const std::string carried = CarriedFontFolder();
-    if (!carried.empty() && ::access(carried.c_str(), R_OK) == 0)
+    if (!carried.empty() && files::Readable(carried))
         Fontconfig().FcConfigAppFontAddDir(config,
                                            reinterpret_cast<const FcChar8*>(carried.c_str()));
     FcPattern* pattern = Fontconfig().FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));

@@ -2,6 +2,7 @@
 #include "system/FreshMemory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14 and later; older kernels refuse it
@@ -35,6 +36,25 @@ void* MapFreshMemory(size_t bytes) {
 void UnmapFreshMemory(void* begin, size_t bytes) noexcept {
     if (begin != nullptr && bytes != 0)
         munmap(begin, bytes);
+}
+
+void AdviseHugePages(void* begin, size_t bytes) {
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    auto start = reinterpret_cast<uintptr_t>(begin);
+    uintptr_t end = start + bytes;
+    uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1), last = end & ~(kHugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+void ReleaseFilePages(const void* begin, size_t bytes) noexcept {
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t end = start + bytes;
+    // Only whole pages inside: the neighbours may still be in use.
+    const uintptr_t first = (start + page - 1) & ~(page - 1), last = end & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 } // namespace qw
