@@ -85,6 +85,13 @@ portable_sdl() {
         echo "$dir"
         return
     fi
+    # One build at a time; whoever waited finds it built.
+    exec 9>"$dir.lock"
+    flock 9
+    if [ -f "$dir/libSDL2-2.0.so.0" ]; then
+        echo "$dir"
+        return
+    fi
     src=$(mktemp -d /tmp/qw-sdl-XXXXXX)
     echo "make-portable: building SDL $version once for this machine (kept in $dir)" >&2
     if ! fetch_source "$src" "libsdl2=$version"; then

@@ -142,7 +142,8 @@ def find_box(screen, template):
 class Program:
     """The real program on a display, started as a person starts it."""
 
-    def __init__(self, server, exe, work, env=None, name="quartzwell"):
+    def __init__(self, server, exe, work, env=None, name="quartzwell", command=None):
+        """command: how to start it, when not by running exe itself (a program in a chroot)."""
         self.server, self.exe = server, exe
         self.out = os.path.join(work, f"{name}.stdout")
         self.err = os.path.join(work, f"{name}.stderr")
@@ -151,7 +152,9 @@ class Program:
         full_env["QW_TRACE_STARTUP"] = "1"  # a line on stderr once the first frame is presented
         full_env.update(env or {})
         with open(self.out, "w") as out, open(self.err, "w") as err:
-            self.proc = subprocess.Popen([exe], cwd=os.path.dirname(exe), env=full_env,
+            self.proc = subprocess.Popen(command or [exe],
+                                         cwd=None if command else os.path.dirname(exe),
+                                         env=full_env,
                                          stdout=out, stderr=err, stdin=subprocess.DEVNULL,
                                          preexec_fn=default_signals)
         self.started = time.monotonic()

@@ -27,6 +27,13 @@ skip() { echo "make-chroot: $*; the minimal $release system cannot be made here"
 [ "$(id -u)" -eq 0 ] || skip "debootstrap and chroot need root"
 command -v debootstrap >/dev/null || skip "debootstrap is not installed"
 mkdir -p "$cache"
+# One maker at a time; whoever waited finds it made.
+exec 9>"$cache/chroot-$release.lock"
+flock 9
+if [ -f "$root/.complete" ]; then
+    echo "$root"
+    exit 0
+fi
 rm -rf "$root.new"
 echo "make-chroot: making a minimal $release system once for this machine ($root)" >&2
 if ! debootstrap --variant=minbase "$release" "$root.new" http://deb.debian.org/debian \
