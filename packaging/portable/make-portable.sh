@@ -107,6 +107,14 @@ portable_sdl() {
         -DSDL_LIBSAMPLERATE_SHARED=ON -DSDL_PIPEWIRE=OFF -DSDL_JACK=OFF -DSDL_SNDIO=OFF \
         -DSDL_ESD=OFF -DSDL_NAS=OFF -DSDL_ARTS=OFF >"$src/configure.log" 2>&1 ||
         { cat "$src/configure.log" >&2; exit 1; }
+    # CMake leaves out what it finds no headers for; the portable SDL must not.
+    local feature
+    for feature in SDL_X11_SHARED SDL_WAYLAND_SHARED SDL_WAYLAND_LIBDECOR_SHARED \
+        SDL_KMSDRM_SHARED SDL_ALSA_SHARED SDL_PULSEAUDIO_SHARED; do
+        grep -qE "^-- +$feature +\(Wanted: ON\): ON" "$src/configure.log" ||
+            { echo "make-portable: SDL would be built without $feature (a -dev package of" \
+                "libsdl2-dev's is missing)" >&2; exit 1; }
+    done
     cmake --build "$src/build" >"$src/build.log" 2>&1 || { tail -n 30 "$src/build.log" >&2; exit 1; }
     mkdir -p "$dir.new"
     strip --strip-unneeded -o "$dir.new/libSDL2-2.0.so.0" "$src/build/libSDL2-2.0.so.0"
