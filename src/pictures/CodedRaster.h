@@ -44,7 +44,7 @@ public:
     // Some pixel has alpha below 255.
     bool HasAlpha() const { return m_hasAlpha; }
     // Everything the picture holds: codes, palettes, row and strip tables (once every row is
-    // coded).
+    // coded; the strips its readers coded ahead of the background aside).
     size_t StoredBytes() const { return m_storedBytes; }
 
     // Writes `count` pixels of row y, from column x on, to `out` as 0xAARRGGBB (straight alpha).

@@ -6,9 +6,11 @@
 #include "ModuleFixtures.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
+#include "audio/AudioEngine.h"
 #include "audio/Bass.h"
 #include "audio/ByteSource.h"
 #include "audio/MpegSurvey.h"
+#include "audio/TestHooks.h"
 
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.hpp>
@@ -16,12 +18,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace qw::audio::testing {
 namespace {
@@ -286,6 +291,42 @@ TEST(ModuleFromFile, LargeModuleReadsItsSamplesOffTheCallersThread) {
     // What plays once the samples are in is the module itself, from its first sample on.
     ASSERT_TRUE(BASS_ChannelPlay(music, 1));
     EXPECT_EQ(platform->Pull(16384), ReferenceRendering(xm, 16384));
+}
+
+// Samples that come slowly (the loading held back here, as a slow disk would): the device hears
+// silence meanwhile, counted as the time before the module's sound, then the module from its
+// first sample; once the sound has begun the count stays.
+TEST(ModuleFromFile, SilenceBeforeALargeModulesSamplesAreInIsCounted) {
+    ScopedPlatform platform;
+    ScratchDir dir;
+    const std::vector<uint8_t> xm =
+        MakeXm({.title = "Slow", .rows = 16, .sampleBytes = 2 * kMegabyte});
+    const std::string path = dir.Path("slow.xm");
+    WriteFile(path, xm);
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    SetModuleLoadHookForTesting([go](const std::atomic<bool>& cancelled) {
+        while (!go->load() && !cancelled.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    struct Unhook {
+        ~Unhook() { SetModuleLoadHookForTesting({}); }
+    } unhook;
+
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+    HMUSIC music = BASS_MusicLoad(0, path.c_str(), 0, 0, kMagazineFlags, 0);
+    ASSERT_NE(music, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(music, 1));
+    AudioSource* device = platform->Source();
+    ASSERT_NE(device, nullptr);
+    std::vector<int16_t> buffer(1000 * 2);
+    for (int i = 0; i < 5; ++i) {
+        device->Render(buffer.data(), 1000);
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](int16_t v) { return v == 0; }));
+    }
+    EXPECT_EQ(AudioEngine::Instance().FramesBeforeSound(music), 5000u);
+    go->store(true);
+    EXPECT_EQ(platform->Pull(16384), ReferenceRendering(xm, 16384));
+    EXPECT_EQ(AudioEngine::Instance().FramesBeforeSound(music), 5000u);
 }
 
 // A load cut short by BASS_Free (its thread finds the end of the data) frees everything, and the
