@@ -16,13 +16,14 @@ own_xvfb_cleanup() {
     rm -rf "$work"
 }
 
-# Starts a private Xvfb (screen WIDTHxHEIGHT, default 1024x768) and sets $xvfb and $disp. The
+# Starts a private Xvfb (screen WIDTHxHEIGHT, default 1024x768, then any further Xvfb options)
+# and sets $xvfb and $disp. The
 # server picks a free display number itself and writes it once it accepts clients
 # (-displayfd), so the program never lands on another server that had the number.
 start_xvfb() {
     local number
     number=$(mktemp "${work:-/tmp}/xvfb-display-XXXXXX")
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp "${@:2}" 3>"$number" >/dev/null 2>&1 &
     xvfb=$!
     disp=
     local n
