@@ -77,6 +77,7 @@ fi
 
 work=$(mktemp -d /var/tmp/qw-fresh-$release.XXXXXX)
 root=$work/root
+chmod 755 "$work" # apt's unprivileged downloader must reach the system's folders
 # The commands' output is kept after the system is gone.
 logs=/var/tmp/qw-fresh-$release-$(date +%Y%m%d-%H%M%S)
 echo "logs: $logs.run.log, $logs.test.log"

@@ -8,12 +8,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+# Debian 12 by default; Debian 13 names its clang runtime (sanitizers, libFuzzer) after clang 19.
+clang_rt=libclang-rt-14-dev
+if [ -r /etc/os-release ] && grep -q '^VERSION_CODENAME=trixie$' /etc/os-release; then
+    clang_rt=libclang-rt-19-dev
+fi
+PACKAGES=(build-essential cmake ninja-build pkg-config clang "$clang_rt"
   libsdl2-dev libopenmpt-dev libmpg123-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libicu-dev
   libfreetype-dev libuemf-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-core fonts-noto-cjk
-  fonts-wine fonts-dejavu-core lame python3 python3-pil python3-numpy
+  fonts-wine fonts-dejavu-core fonts-dejavu-extra lame python3 python3-pil python3-numpy
   file lintian appstream desktop-file-utils patchelf icu-devtools debootstrap
   xvfb xauth xdotool x11-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox weston xwayland

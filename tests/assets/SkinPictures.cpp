@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <map>
+#include <string>
 
 namespace qw::test {
 
-const Raster& SkinPicture(const std::string& name) {
-    static std::map<std::string, Raster> cache;
+const Raster& SkinPicture(std::string_view name) {
+    static std::map<std::string, Raster, std::less<>> cache;
     auto found = cache.find(name);
     if (found != cache.end())
         return found->second;
@@ -31,7 +33,7 @@ const Raster& SkinPicture(const std::string& name) {
         static const Raster none;
         return none;
     }
-    return cache.emplace(name, std::move(raster)).first->second;
+    return cache.emplace(std::string(name), std::move(raster)).first->second;
 }
 
 } // namespace qw::test

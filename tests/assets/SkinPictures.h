@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace qw::test {
 
 // The decoded built-in picture `name`; an empty raster (and a test failure) when it is missing
 // or does not decode. The raster is owned by a cache that lives as long as the test program.
-const Raster& SkinPicture(const std::string& name);
+// The name is taken by value: the raster does not depend on it, and a name passed by reference
+// would make a caller's temporary name look like what the returned reference points into.
+const Raster& SkinPicture(std::string_view name);
 
 struct Rgb {
     int r = 0, g = 0, b = 0;

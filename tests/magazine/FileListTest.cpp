@@ -14,7 +14,7 @@ using namespace qw::testing;
 namespace {
 
 std::string Numbered(int i) {
-    char name[16];
+    char name[sizeof "f-2147483648.txt"]; // room for any int
     std::snprintf(name, sizeof name, "f%03d.txt", i);
     return name;
 }
