@@ -9,8 +9,10 @@
 # and prints how long each took. Nothing is installed in the new system beforehand: what the
 # commands need, they install themselves.
 #
-# Usage: bash scripts/fresh-debian.sh [--keep] [--refresh] bookworm|trixie
+# Usage: bash scripts/fresh-debian.sh [--keep] [--refresh] [--bench] bookworm|trixie
 #   --keep      leave the system in place afterwards (its folder is printed)
+#   --bench     then run every benchmark once, briefly, in the same system (to show that what
+#               they open is there, not to measure: the figures are not reported)
 #   --refresh   make the cached base system again (otherwise it is reused)
 # Run as root on a Debian host. The base system is made once and kept as a tarball in
 # /var/cache/quartzwell/fresh-debian/; each run unpacks a clean copy of it into a scratch
@@ -23,11 +25,12 @@
 # is passed on (the commands' own builds otherwise use every core).
 set -euo pipefail
 
-keep=0 refresh=0
+keep=0 refresh=0 bench=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --keep) keep=1 ;;
     --refresh) refresh=1 ;;
+    --bench) bench=1 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -37,7 +40,7 @@ release=${1:-}
 case "$release" in
 bookworm | trixie) ;;
 *)
-    echo "usage: bash scripts/fresh-debian.sh [--keep] [--refresh] bookworm|trixie" >&2
+    echo "usage: bash scripts/fresh-debian.sh [--keep] [--refresh] [--bench] bookworm|trixie" >&2
     exit 2
     ;;
 esac
@@ -187,7 +190,46 @@ start=$(date +%s)
 status=0
 in_system "bash scripts/qw.sh test" 2>&1 | tee "$logs.test.log" || status=$?
 test_secs=$(($(date +%s) - start))
+summary="== $release, $(nproc) cores: run $(took $run_secs) (until the first frame), test $(took $test_secs) (exit code $status) =="
+
+# --- benchmarks, each once and briefly ---
+if [ $bench -eq 1 ]; then
+    echo "== $release: every benchmark once =="
+    benches=(
+        "bash bench/perf-table.sh build"
+        "bash bench/checker.sh build"
+        "bash bench/idle_toolkit.sh build"
+        "bash bench/startup.sh build"
+        "bash bench/startup_vs_sdl.sh build 3"
+        "bash bench/startup_tall_page.sh build 2000 3"
+        "bash bench/unplayable_music.sh build"
+        "bash bench/fonts_rss.sh build"
+        "python3 bench/device_loss.py build 1"
+        "bash -c 'source bench/own-xvfb.sh && own_xvfb sdl-present && build/bench/bench_sdl_present'"
+    )
+    for b in "$root"/root/quartzwell/build/bench/bench_*; do
+        [ -f "$b" ] && [ -x "$b" ] || continue
+        b=${b#"$root"/root/quartzwell/}
+        case "$b" in
+        */bench_sdl_present) ;;
+        */bench_picture_stepping) benches+=("$b 16") ;;
+        *) benches+=("$b --benchmark_min_time=0.05") ;;
+        esac
+    done
+    failed_benches=()
+    for b in "${benches[@]}"; do
+        echo "-- $b"
+        in_system "QW_PERF_RUNS=1 QW_RSS_RUNS=1 timeout 1800 $b" >"$logs.bench.log.part" 2>&1 ||
+            { failed_benches+=("$b"); tail -n 15 "$logs.bench.log.part"; }
+        cat "$logs.bench.log.part" >>"$logs.bench.log"
+    done
+    rm -f "$logs.bench.log.part"
+    echo "benchmark output: $logs.bench.log"
+    if [ ${#failed_benches[@]} -gt 0 ]; then
+        printf '   failed: %s\n' "${failed_benches[@]}"
+        [ $status -ne 0 ] || status=1
+    fi
+fi
 echo
-echo "== $release, $(nproc) cores: run $(took $run_secs) (until the first frame)," \
-    "test $(took $test_secs) (exit code $status) =="
+echo "$summary"
 exit $status
