@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# One entry point for setting up, building, running and testing Quartzwell on Debian 12.
+# One entry point for setting up, building, running and testing Quartzwell on Debian 12 or 13.
 #   bash scripts/qw.sh run    install what is missing, build, lay out the sample magazine, start
 #   bash scripts/qw.sh test   install what is missing, build, run every test (also sanitized,
 #                             real-display tests included), then each fuzz target for a short
@@ -14,7 +14,7 @@ if [ -r /etc/os-release ] && grep -q '^VERSION_CODENAME=trixie$' /etc/os-release
     clang_rt=libclang-rt-19-dev
 fi
 PACKAGES=(build-essential cmake ninja-build pkg-config clang "$clang_rt"
-  libsdl2-dev libopenmpt-dev libmpg123-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libicu-dev
+  libsdl2-dev libpulse-dev libopenmpt-dev libmpg123-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libicu-dev
   libfreetype-dev libuemf-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-core fonts-noto-cjk

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "backend/sdl/SdlAudio.h"
+#include "backend/sdl/SoundServer.h"
 
 #include <SDL.h>
 
@@ -20,11 +21,37 @@ class SdlAudioOutput;
 std::mutex g_openMutex;
 std::vector<SdlAudioOutput*> g_open;
 
-// Once a device has opened, SDL's audio stays started for the rest of the run, and reopening
-// after a loss only opens a device. Starting it again would look for the sound server's default
-// output, and SDL 2.26's sound server driver crashes when the server has none at that moment
-// (exactly the case after the only card went away).
+// Once a device has opened, SDL's audio stays started, and reopening after a loss only opens a
+// device. Starting it again looks for the sound server's default output, and SDL's sound server
+// driver (2.26 and 2.32 alike) copies that output's name unchecked: it crashes when the server
+// has none at that moment (exactly the case after the only card went away). But the driver of
+// SDL 2.32 keeps one connection to the server for all its devices (2.26 connected once per
+// device), and it does not survive the server's restart: every open fails until SDL's audio
+// starts again. So when an open on that driver fails, SDL's audio is started anew, but only once
+// the server answers with an output of its own.
 std::atomic<bool> g_audioStarted{false};
+// SDL's audio was stopped to reach a restarted sound server: it starts again only with an output
+// there.
+std::atomic<bool> g_reconnecting{false};
+
+bool StartAudio() {
+    if (g_reconnecting.load() && !SoundServerHasOutput())
+        return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    g_audioStarted.store(true);
+    return true;
+}
+
+void StopAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_audioStarted.store(false);
+}
+
+bool OnSoundServerDriver() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && std::strcmp(driver, "pulseaudio") == 0;
+}
 
 class SdlAudioOutput final : public AudioOutput {
 public:
@@ -32,22 +59,21 @@ public:
 
     bool Open() {
         const bool started = g_audioStarted.load();
-        if (!started && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (!started && !StartAudio())
             return false;
-        SDL_AudioSpec want{}, have{};
-        want.freq = kOutputRateHz;
-        want.format = AUDIO_S16SYS;
-        want.channels = kOutputChannels;
-        want.samples = 1024;
-        want.callback = &SdlAudioOutput::Callback;
-        want.userdata = this;
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        m_device = OpenDevice();
+        if (m_device == 0 && started && OnSoundServerDriver() && SoundServerHasOutput()) {
+            StopAudio();
+            g_reconnecting.store(true);
+            if (StartAudio())
+                m_device = OpenDevice();
+        }
         if (m_device == 0) {
-            if (!started)
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (!started && g_audioStarted.load())
+                StopAudio();
             return false;
         }
-        g_audioStarted.store(true);
+        g_reconnecting.store(false);
         std::lock_guard lock(g_openMutex);
         g_open.push_back(this);
         return true;
@@ -91,6 +117,17 @@ public:
     }
 
 private:
+    SDL_AudioDeviceID OpenDevice() {
+        SDL_AudioSpec want{}, have{};
+        want.freq = kOutputRateHz;
+        want.format = AUDIO_S16SYS;
+        want.channels = kOutputChannels;
+        want.samples = 1024;
+        want.callback = &SdlAudioOutput::Callback;
+        want.userdata = this;
+        return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+
     static void Callback(void* user, Uint8* stream, int len) {
         auto* self = static_cast<SdlAudioOutput*>(user);
         if (!self->m_source || self->m_lost.load(std::memory_order_relaxed)) {
