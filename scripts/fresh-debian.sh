@@ -207,6 +207,8 @@ main() {
             "bash bench/startup_tall_page.sh build 2000 3"
             "bash bench/unplayable_music.sh build"
             "bash bench/fonts_rss.sh build"
+            "bash bench/reader_archive.sh build"
+            "bash bench/cpu_usage.sh 1 0 sleep 3"
             "python3 bench/device_loss.py build 1"
             "bash -c 'source bench/own-xvfb.sh && own_xvfb sdl-present && build/bench/bench_sdl_present'"
         )
