@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The real program on a Wayland compositor: weston, its output a window on an Xvfb (weston's X11
-backend, pixman renderer), natively (SDL's wayland driver) and through weston's Xwayland.
+backend, pixman renderer), natively (SDL's wayland driver) and through weston's Xwayland; sway
+on its headless backend, natively, for the compositor's close.
 
 The outer Xvfb is the person's monitor: its screen is weston's output, read with XGetImage, and
 xdotool on it is the person's pointer and keyboard, which weston hands to the program. Each
@@ -9,12 +10,14 @@ the pointer rests where nothing is compared (the PARK spot of the skin is left o
 checks)."""
 import os
 import re
+import shutil
+import signal
 import subprocess
 import tempfile
 
 
 from context import T_START, T_UI, leave_by_exit_spot, letterbox, parked, pt
-from magazine import PARK, SCREEN, TITLE, VIEWER, WORDS, Reference
+from magazine import PARK, SCREEN, TITLE, VIEWER, WORDS, Reference, load_png
 from xdisplay import Failure, Skip, default_signals, wait_for
 
 OUTPUT = (1920, 1080)  # a wide output: the 4:3 picture gets bars at the left and right
@@ -94,15 +97,20 @@ def start_weston(ctx):
 def wayland_program(ctx, outer, weston, native):
     env = {"XDG_RUNTIME_DIR": weston.runtime, "WAYLAND_DISPLAY": weston.socket}
     if native:
-        env.update({"SDL_VIDEODRIVER": "wayland", "DISPLAY": ""})
-        if "ASAN_OPTIONS" in os.environ:
-            # What SDL's Wayland driver leaves behind lies partly in libraries it has closed
-            # again: only a full unwind reaches SDL's own frames, which the suppressions name.
-            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":fast_unwind_on_malloc=0"
-            env["LSAN_OPTIONS"] = os.environ.get("LSAN_OPTIONS", "") + ":print_suppressions=0"
+        env.update(native_env(), DISPLAY="")
     else:
         env["DISPLAY"] = weston.xwayland_display()
     return ctx.program(outer, env=env)
+
+
+def native_env():
+    env = {"SDL_VIDEODRIVER": "wayland"}
+    if "ASAN_OPTIONS" in os.environ:
+        # What SDL's Wayland driver leaves behind lies partly in libraries it has closed
+        # again: only a full unwind reaches SDL's own frames, which the suppressions name.
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":fast_unwind_on_malloc=0"
+        env["LSAN_OPTIONS"] = os.environ.get("LSAN_OPTIONS", "") + ":print_suppressions=0"
+    return env
 
 
 def magazine_on_weston(ctx, native):
@@ -175,3 +183,110 @@ def case_wayland_unseen(ctx):
         if done.returncode != 1 or len(lines) != 1 or not re.search(line, lines[0]):
             raise Failure(f"with {what} the program ended with {done.returncode} and wrote "
                           f"{lines}, not one line like '{line}' and status 1")
+
+
+class Sway:
+    """sway on its headless backend (pixman renderer, no input devices), run as nobody when
+    this runs as root (sway refuses root). Its output is read with grim; the program, grim and
+    swaymsg connect as this user (root may use nobody's sockets). As a display for Context.view
+    it is its own xlib: screenshot() and root_size()."""
+
+    def __init__(self, work):
+        self.work = work
+        self.runtime = tempfile.mkdtemp(prefix="sway-", dir=work)
+        self.config = os.path.join(work, "sway.config")
+        with open(self.config, "w") as f:
+            f.write(f"output HEADLESS-1 resolution {OUTPUT[0]}x{OUTPUT[1]}\nxwayland disable\n")
+        self.log = os.path.join(work, "sway.log")
+        self.proc = None
+        self.xlib = self
+        self.socket = self.ipc = None
+
+    def start(self, timeout=60):
+        if not shutil.which("sway") or not shutil.which("grim"):
+            raise Skip("sway or grim is not installed")
+        argv = ["sway", "-c", self.config]
+        if os.geteuid() == 0:
+            shutil.chown(self.runtime, "nobody")
+            os.chmod(self.work, 0o755)  # the configuration, for nobody
+            argv = ["runuser", "-u", "nobody", "--"] + argv
+        os.chmod(self.runtime, 0o700)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": self.runtime,
+               "HOME": self.runtime, "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+               "WLR_LIBINPUT_NO_DEVICES": "1"}
+        with open(self.log, "w") as log:
+            self.proc = subprocess.Popen(argv, env=env, stdout=log, stderr=log,
+                                         stdin=subprocess.DEVNULL, start_new_session=True)
+
+        def ready():
+            if self.proc.poll() is not None:
+                raise Skip(f"sway would not start here: {self.log_tail()}")
+            names = os.listdir(self.runtime)
+            self.socket = next((n for n in names if n.startswith("wayland-") and
+                                not n.endswith(".lock")), None)
+            self.ipc = next((os.path.join(self.runtime, n) for n in names
+                             if n.startswith("sway-ipc.")), None)
+            return self.socket and self.ipc
+        wait_for(ready, timeout, "sway to take its sockets", interval=0.1)
+        return self
+
+    def env(self):
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket,
+                   SWAYSOCK=self.ipc)
+        env.pop("DISPLAY", None)
+        return env
+
+    def swaymsg(self, *args):
+        done = subprocess.run(["swaymsg", *args], env=self.env(), capture_output=True,
+                              text=True, timeout=30)
+        if done.returncode != 0:
+            raise Failure(f"swaymsg {' '.join(args)} failed: {done.stdout} {done.stderr}")
+        return done.stdout
+
+    def root_size(self):
+        return OUTPUT
+
+    def screenshot(self):
+        path = os.path.join(self.work, "sway-shot.png")
+        subprocess.run(["grim", path], env=self.env(), check=True, timeout=30,
+                       capture_output=True)
+        return load_png(path)
+
+    def log_tail(self, lines=6):
+        with open(self.log, errors="replace") as f:
+            return " | ".join(f.read().strip().splitlines()[-lines:])
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait()
+
+
+def case_sway_native(ctx):
+    """sway (headless, no input devices): the picture in its shape with black bars, and the
+    compositor's close (`swaymsg kill`) ends the program with status 0; nothing on the
+    terminal."""
+    sway = Sway(ctx.work)
+    ctx.servers.append(sway)
+    sway.start()
+    ref = Reference(ctx.build, ctx.work, ctx.build.sample, parked(["save start"]))
+    program = ctx.program(sway, env=native_env())
+    program.wait_first_frame(T_START)
+    ctx.wait_view(sway, program, ref["start"], SCREEN, "the skin with the INFO page",
+                  ignore=[TITLE])
+    left, top, w, h = letterbox(*OUTPUT)
+    shot = sway.screenshot()
+    if shot[:, :left].any() or shot[:, left + w:].any():
+        raise Failure(f"the bars beside the {w}x{h} picture are not black")
+    sway.swaymsg(f"[pid={program.pid}] kill")
+    code = program.wait_exit(T_UI, "the compositor's close (swaymsg kill)")
+    if code != 0:
+        raise Failure(f"the compositor's close ended the program with {code}: "
+                      f"{program.log_tail()}")
+    lines = [line for line in program.stderr_text().splitlines() if "first-frame" not in line]
+    if lines:
+        raise Failure(f"the program wrote to the terminal: {lines[:5]}")
