@@ -147,8 +147,11 @@ open(out, "wb").write(data)
 EOF
     mkdir -p "$work/items" "$work/pkg"
     icupkg -x '*' -d "$work/items" "$work/icudt${major}l.dat" >/dev/null
-    { icupkg -l "$work/icudt${major}l.dat" | grep '^coll/'; printf '%s\n' keyTypeData.res metadata.res likelySubtags.res; } \
-        >"$work/keep.txt"
+    local items likely=likelySubtags.res
+    items=$(icupkg -l "$work/icudt${major}l.dat")
+    # Newer ICU (Debian 13's 76) holds the likely subtags in langInfo.res.
+    grep -qx "$likely" <<<"$items" || likely=langInfo.res
+    { grep '^coll/' <<<"$items"; printf '%s\n' keyTypeData.res metadata.res "$likely"; } >"$work/keep.txt"
     # The entries' names inside the package come from the package's file name.
     icupkg -tl -a "$work/keep.txt" -s "$work/items" new "$work/pkg/icudt${major}l.dat" >/dev/null
     cat >"$work/data.S" <<EOF
