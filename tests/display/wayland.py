@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The real program on a Wayland compositor: weston, its output a window on an Xvfb (weston's X11
 backend, pixman renderer), natively (SDL's wayland driver) and through weston's Xwayland; sway
-on its headless backend, natively, for the compositor's close.
+on its headless backend, natively, for the compositor's close; mutter's Xwayland.
 
 The outer Xvfb is the person's monitor: its screen is weston's output, read with XGetImage, and
 xdotool on it is the person's pointer and keyboard, which weston hands to the program. Each
@@ -18,7 +18,7 @@ import tempfile
 
 from context import T_START, T_UI, leave_by_exit_spot, letterbox, parked, pt
 from magazine import PARK, SCREEN, TITLE, VIEWER, WORDS, Reference, load_png
-from xdisplay import Failure, Skip, default_signals, wait_for
+from xdisplay import Failure, Skip, Xlib, default_signals, wait_for, window_geometry
 
 OUTPUT = (1920, 1080)  # a wide output: the 4:3 picture gets bars at the left and right
 POINTER = (PARK[0] - 6, PARK[1] - 6, 1024, 768)  # where weston draws its pointer at PARK
@@ -290,3 +290,127 @@ def case_sway_native(ctx):
     lines = [line for line in program.stderr_text().splitlines() if "first-frame" not in line]
     if lines:
         raise Failure(f"the program wrote to the terminal: {lines[:5]}")
+
+
+class Mutter:
+    """GNOME's compositor, mutter --headless with a virtual 1920x1080 monitor, on a private
+    session bus, with its Xwayland. Rootless Xwayland has no root window to read: the screen is
+    read from the program's own window, which covers the monitor (its xlib's root is that
+    window once the program's window is known). Pointer and keys go in through Xwayland's XTEST,
+    as xdotool sends them."""
+
+    def __init__(self, work):
+        self.work = work
+        self.runtime = tempfile.mkdtemp(prefix="mutter-", dir=work)
+        os.chmod(self.runtime, 0o700)
+        self.log = os.path.join(work, "mutter.log")
+        self.proc = self.display = self.xlib = None
+        self.auth = None
+
+    def start(self, timeout=60):
+        if not shutil.which("mutter") or not shutil.which("dbus-run-session"):
+            raise Skip("mutter or dbus-run-session is not installed")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(XDG_RUNTIME_DIR=self.runtime, HOME=self.runtime)
+        with open(self.log, "w") as log:
+            self.proc = subprocess.Popen(
+                ["dbus-run-session", "--", "mutter", "--headless", "--virtual-monitor",
+                 f"{OUTPUT[0]}x{OUTPUT[1]}", "--wayland", "--wayland-display=wayland-qw"],
+                env=env, stdout=log, stderr=log, stdin=subprocess.DEVNULL,
+                start_new_session=True)
+
+        def ready():
+            if self.proc.poll() is not None:
+                raise Skip(f"mutter would not start here: {self.log_tail()}")
+            m = re.search(r"Using public X11 display (:\d+)", open(self.log).read())
+            auth = [n for n in os.listdir(self.runtime) if n.startswith(".mutter-Xwaylandauth")]
+            if m and auth:
+                self.display, self.auth = m.group(1), os.path.join(self.runtime, auth[0])
+            return self.display
+        wait_for(ready, timeout, "mutter to start its Xwayland", interval=0.1)
+        return self
+
+    def env(self):
+        env = dict(os.environ, DISPLAY=self.display, XAUTHORITY=self.auth,
+                   XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY="wayland-qw")
+        return env
+
+    def run(self, *argv, timeout=30):
+        done = subprocess.run(argv, env=self.env(), capture_output=True, text=True,
+                              timeout=timeout)
+        if done.returncode != 0:
+            raise Failure(f"{' '.join(argv)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def xdotool(self, *args, **kw):
+        return self.run("xdotool", *[str(a) for a in args], **kw)
+
+    def read_window(self, window):
+        before = os.environ.get("XAUTHORITY")
+        os.environ["XAUTHORITY"] = self.auth  # libX11 reads it when the connection opens
+        try:
+            self.xlib = Xlib(self.display)
+        finally:
+            if before is None:
+                os.environ.pop("XAUTHORITY")
+            else:
+                os.environ["XAUTHORITY"] = before
+        self.xlib.root = window
+
+    def log_tail(self, lines=6):
+        with open(self.log, errors="replace") as f:
+            return " | ".join(f.read().strip().splitlines()[-lines:])
+
+    def stop(self):
+        if self.xlib:
+            self.xlib.close()
+        if self.proc and self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait()
+
+
+def case_mutter_xwayland(ctx):
+    """mutter's Xwayland, whose modes are only the compositor scaling the window: the picture
+    keeps its shape (black bars, the mode unchanged), the very first click after start opens
+    the MUSIC menu, a key scrolls the INFO page, the exit spot ends it with status 0; mutter
+    heard no activation request without a timestamp."""
+    mutter = Mutter(ctx.work)
+    ctx.servers.append(mutter)
+    mutter.start()
+    ref = Reference(ctx.build, ctx.work, ctx.build.sample,
+                    parked(["save start", f"click {pt(WORDS['MUSIC'])}", "save menu",
+                            f"click {pt(WORDS['INFO'])}", "key 34", "save down"]))
+    mode = mutter.run("xrandr", "--current").splitlines()[:2]
+    program = ctx.program(mutter)
+    program.wait_first_frame(T_START)
+    window = int(mutter.xdotool("search", "--sync", "--onlyvisible", "--pid", program.pid,
+                                timeout=T_UI).split()[0])
+    wait_for(lambda: window_geometry(mutter, window)[:4] == (0, 0) + OUTPUT, T_UI,
+             lambda: f"the window to cover the monitor (it is at "
+                     f"{window_geometry(mutter, window)})")
+    mutter.read_window(window)
+    ctx.wait_view(mutter, program, ref["start"], SCREEN, "the skin with the INFO page",
+                  ignore=[TITLE])
+    left, top, w, h = letterbox(*OUTPUT)
+    shot = mutter.xlib.screenshot()
+    if shot[:, :left].any() or shot[:, left + w:].any():
+        raise Failure(f"the bars beside the {w}x{h} picture are not black")
+    ctx.click(mutter, WORDS["MUSIC"])
+    ctx.move(mutter, PARK)
+    ctx.wait_view(mutter, program, ref["menu"], VIEWER,
+                  "the first click after start, on MUSIC, to open its menu")
+    ctx.click(mutter, WORDS["INFO"])
+    mutter.xdotool("key", "Next")
+    ctx.move(mutter, PARK)
+    ctx.wait_view(mutter, program, ref["down"], VIEWER, "Page Down to scroll the INFO page")
+    if mutter.run("xrandr", "--current").splitlines()[:2] != mode:
+        raise Failure(f"Xwayland's mode changed: {mode}")
+    leave_by_exit_spot(ctx, mutter, program)
+    complaints = [line for line in open(mutter.log, errors="replace")
+                  if "_NET_ACTIVE_WINDOW" in line]
+    if complaints:
+        raise Failure(f"mutter complained: {complaints[:2]}")
