@@ -19,7 +19,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang "$clang_rt"
   libgtest-dev libgmock-dev libbenchmark-dev
   libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-core fonts-noto-cjk
   fonts-wine fonts-dejavu-core fonts-dejavu-extra lame python3 python3-pil python3-numpy
-  file lintian appstream desktop-file-utils patchelf icu-devtools debootstrap
+  file lintian appstream desktop-file-utils patchelf icu-devtools debootstrap time bc
   xvfb xauth xdotool x11-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox weston xwayland sway grim mutter dbus-daemon
   pulseaudio pulseaudio-utils)
