@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package from a finished build, unpacks it into a scratch root, lists its
-# files and runs the validators on it: lintian (no errors), desktop-file-validate and
+# files and runs the validators on it: lintian (no errors, no hardening tag), desktop-file-validate and
 # appstreamcli. Then checks that the unpacked program finds its sample through its links, and
 # that `cmake --install` lays out the same files.
 # Usage: bash packaging/check-package.sh BUILD_DIR
@@ -29,8 +29,13 @@ desktop-file-validate "$root"/usr/share/applications/*.desktop
 echo "-- appstreamcli validate"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 echo "-- lintian"
-# Errors fail the stage; warnings are shown (run as root, lintian says so first).
-lintian --fail-on error "$deb"
+# Errors fail the stage, and so does any hardening tag (the programs read strangers' files);
+# the other tags down to pedantic ones are shown (run as root, lintian says so first).
+lintian --display-info --pedantic --fail-on error "$deb" | tee "$work/lintian.txt"
+if grep -q " hardening-" "$work/lintian.txt"; then
+    echo "lintian: the programs are not built with the hardening flags" >&2
+    exit 1
+fi
 
 echo "-- the documentation folder holds the README the man page points to"
 test -f "$root/usr/share/doc/quartzwell/README.md"
