@@ -35,13 +35,11 @@ off_t SeekSource(void* handle, off_t offset, int whence) {
     return off_t(stream->pubseekoff(offset, from, std::ios_base::in));
 }
 
-// Our PCM layout: stereo 16-bit, native byte order, at the given rate only.
-void AllowOnly(mpg123_handle* handle, long rateHz) {
+// Our PCM layout: stereo 16-bit, native byte order, at every rate MPEG audio has. Every rate stays
+// allowed for the whole stream: a frame at a rate left out would make libmpg123 refuse the
+// stream there and say so on the terminal, whatever its quiet flag.
+void AllowEveryRate(mpg123_handle* handle) {
     mpg123_format_none(handle);
-    if (rateHz > 0) {
-        mpg123_format(handle, rateHz, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        return;
-    }
     const long* rates = nullptr;
     size_t count = 0;
     mpg123_rates(&rates, &count);
@@ -66,7 +64,7 @@ Mp3Channel::Mp3Channel(std::shared_ptr<const ByteSource> source)
                  MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS | MPG123_SKIP_ID3V2 |
                      MPG123_FUZZY,
                  0.0);
-    AllowOnly(m_handle.get(), 0);
+    AllowEveryRate(m_handle.get());
     if (mpg123_replace_reader_handle(m_handle.get(), ReadSource, SeekSource, nullptr) !=
             MPG123_OK ||
         mpg123_open_handle(m_handle.get(), &m_stream) != MPG123_OK)
@@ -81,8 +79,7 @@ Mp3Channel::Mp3Channel(std::shared_ptr<const ByteSource> source)
     m_sourceChannels =
         mpg123_info(m_handle.get(), &info) == MPG123_OK && info.mode == MPG123_M_MONO ? 1 : 2;
     m_sourceRateHz = uint32_t(rate);
-    // A stream that changes rate midway is converted by mpg123 to the first rate.
-    AllowOnly(m_handle.get(), rate);
+    m_decodedRateHz = m_sourceRateHz;
 
     // The length from the headers, without decoding or reading the whole file, less the
     // encoder's delay and padding that mpg123 leaves out when a LAME tag gives them.
@@ -116,6 +113,19 @@ void Mp3Channel::HandleDeleter::operator()(mpg123_handle* handle) const {
     mpg123_delete(handle);
 }
 
+void Mp3Channel::FollowDecodedRate() noexcept {
+    // A stream whose rate changes midway (joined files, damaged headers) goes on at its new
+    // rate, resampled from there; the length and places stay counted at the first rate.
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(m_handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+        uint32_t(rate) == m_decodedRateHz)
+        return;
+    m_decodedRateHz = uint32_t(rate);
+    m_resampler.Reset(m_decodedRateHz);
+}
+
 bool Mp3Channel::DecodeNextFrame() noexcept {
     // Frames that yield nothing (format notices, trimmed encoder delay) are skipped, but never
     // without bound: a stream that keeps yielding nothing has ended.
@@ -124,6 +134,8 @@ bool Mp3Channel::DecodeNextFrame() noexcept {
         unsigned char* audio = nullptr;
         size_t bytes = 0;
         int result = mpg123_decode_frame(m_handle.get(), &frameNumber, &audio, &bytes);
+        if (result == MPG123_NEW_FORMAT)
+            FollowDecodedRate();
         if (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
             if (bytes >= 4 && audio != nullptr) {
                 m_pending = reinterpret_cast<const int16_t*>(audio);
@@ -143,7 +155,7 @@ size_t Mp3Channel::Decode(int16_t* out, size_t frames) noexcept {
         if (m_pendingFrames == 0 && !m_decoderDone && !DecodeNextFrame())
             m_decoderDone = true;
         size_t before = produced;
-        if (m_sourceRateHz == uint32_t(kOutputRateHz)) {
+        if (m_decodedRateHz == uint32_t(kOutputRateHz)) {
             size_t n = std::min(m_pendingFrames, frames - produced);
             if (n > 0) // m_pending is null until a frame decodes, and memcpy takes no null
                 std::memcpy(out + produced * 2, m_pending, n * 4);
@@ -173,7 +185,9 @@ bool Mp3Channel::Seek(uint64_t frame) noexcept {
         if (mpg123_seek(m_handle.get(), off_t(sourceFrame), SEEK_SET) < 0)
             return false;
     }
-    m_resampler.Reset(m_sourceRateHz);
+    m_decodedRateHz = m_sourceRateHz;
+    FollowDecodedRate();
+    m_resampler.Reset(m_decodedRateHz);
     m_pending = nullptr;
     m_pendingFrames = 0;
     m_decoderDone = false;

@@ -36,6 +36,8 @@ private:
     bool Seek(uint64_t frame) noexcept override;
     // Decodes the next MPEG frame into m_pending; false at the end of the data or on an error.
     bool DecodeNextFrame() noexcept;
+    // Takes the rate of the frames libmpg123 now hands out, where it changed.
+    void FollowDecodedRate() noexcept;
 
     std::shared_ptr<const ByteSource> m_source;
     SourceStream m_stream; // mpg123 reads through it, on the decoding side only
@@ -44,7 +46,8 @@ private:
     };
     // Owned from the first line of the constructor, so a throw from it cannot leak the decoder.
     std::unique_ptr<mpg123_handle_struct, HandleDeleter> m_handle;
-    uint32_t m_sourceRateHz = 0;
+    uint32_t m_sourceRateHz = 0;  // the first frame's: length and places are counted in it
+    uint32_t m_decodedRateHz = 0; // the frames' now
     uint32_t m_sourceChannels = 0;
     uint64_t m_sourceFrames = 0;
     uint64_t m_outputFrames = 0;

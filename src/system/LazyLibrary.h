@@ -34,6 +34,10 @@ private:
     void* m_handle = nullptr;
 };
 
+// The address of `name` in the library `soname` when something in the process has opened that
+// library already (a library another one opened for itself), or null; it never opens it.
+void* SymbolIfLoaded(const char* soname, const char* name);
+
 #define QW_LAZY_FIELD(name) decltype(&::name) name = nullptr;
 #define QW_LAZY_LOAD(name) table.name = reinterpret_cast<decltype(&::name)>(library.Symbol(#name));
 // Defines `const Calls& Accessor()`: the table, filled from the library `soname` at the first

@@ -22,4 +22,13 @@ void* LazyLibrary::Symbol(const char* name) {
     return address;
 }
 
+void* SymbolIfLoaded(const char* soname, const char* name) {
+    void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!handle)
+        return nullptr;
+    void* address = dlsym(handle, name);
+    dlclose(handle); // only the reference NOLOAD took; the library stays with its opener
+    return address;
+}
+
 } // namespace qw

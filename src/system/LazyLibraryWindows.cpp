@@ -24,4 +24,9 @@ void* LazyLibrary::Symbol(const char* name) {
     return reinterpret_cast<void*>(address);
 }
 
+void* SymbolIfLoaded(const char* soname, const char* name) {
+    HMODULE module = GetModuleHandleW(Utf16(soname).c_str());
+    return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
+}
+
 } // namespace qw

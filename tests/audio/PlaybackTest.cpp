@@ -231,5 +231,46 @@ TEST(Playback, StoppedChannelFromFileCanBePlayedAfterOthersWereLoaded) {
     EXPECT_EQ(platform->Pull(4000), reference);
 }
 
+// The tone of the left channel of stereo frames [from, to) at 44100 Hz: half its zero crossings
+// a second.
+double ToneHz(const std::vector<int16_t>& stereo, double fromSeconds, double toSeconds) {
+    const size_t from = size_t(fromSeconds * 44100), to = size_t(toSeconds * 44100);
+    int crossings = 0;
+    for (size_t i = from + 1; i < to && 2 * i < stereo.size(); ++i)
+        crossings += (stereo[2 * (i - 1)] < 0) != (stereo[2 * i] < 0);
+    return crossings / 2.0 / (toSeconds - fromSeconds);
+}
+
+// MPEG 2.5 at 11025 Hz mono is heard at its own pitch; and a stream whose rate changes midway
+// (a 440 Hz tone at 22050 Hz joined to a 330 Hz one at 11025 Hz, made with `lame -t`) goes on at
+// the new rate, where libmpg123, allowed only the first rate, stopped decoding and wrote
+// "Unable to set up output format!" on the terminal.
+TEST(Playback, LowRatesAndARateChangeMidwayKeepTheirPitchAndTheTerminalQuiet) {
+    struct Span {
+        double fromSeconds, toSeconds, hz;
+    };
+    struct Case {
+        const char* file;
+        std::vector<Span> spans;
+    } cases[] = {
+        {"tone_11k_mono.mp3", {{0.1, 0.9, 330}}},
+        {"rate_change_22k_to_11k.mp3", {{0.08, 0.28, 440}, {0.5, 0.72, 330}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScopedPlatform platform;
+        ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+        ::testing::internal::CaptureStderr();
+        HSTREAM stream = BASS_StreamCreateFile(0, FixturePath(c.file).c_str(), 0, 0, 0);
+        ASSERT_TRUE(BASS_ChannelPlay(stream, 1));
+        const std::vector<int16_t> heard = platform->Pull(44100);
+        BASS_ChannelStop(stream);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        for (const Span& span : c.spans)
+            EXPECT_NEAR(ToneHz(heard, span.fromSeconds, span.toSeconds), span.hz, span.hz * 0.03)
+                << "from " << span.fromSeconds << " s";
+    }
+}
+
 } // namespace
 } // namespace qw::audio::testing

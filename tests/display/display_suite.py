@@ -22,6 +22,7 @@ QW_DISPLAY_SEED: replays a random run's seed (printed by the run).
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -119,32 +120,56 @@ def start_up_box_road(ctx, server, folder, text, env, no_sound):
 
 # --- the cases ------------------------------------------------------------------------------
 
+def own_words_only(text, expected, what):
+    """The terminal holds the program's own lines and nothing from the libraries under it: the
+    start-up trace aside, exactly one line, beginning with `expected`."""
+    lines = [line for line in text.splitlines() if not line.startswith("first-frame")]
+    if len(lines) != 1 or not lines[0].startswith(expected):
+        raise Failure(f"{what}: the terminal should hold one line beginning {expected!r}, "
+                      f"not {lines!r}")
+
+
 def case_no_sound_device(ctx):
     """No usable sound device: "BASS Init Error" is seen, Enter closes it, the magazine works
-    silently. On Xvfb, and on Xorg whose desktop is larger than the magazine's screen."""
+    silently, and the terminal holds one line of the program's own naming the driver's trouble
+    (ALSA without a card, a driver that does not exist). On Xvfb, and on Xorg whose desktop is
+    larger than the magazine's screen. Without a display and a runtime folder the program's own
+    line is all the terminal gets as well."""
     folder = make_magazine(ctx.build, os.path.join(ctx.work, "mag"))
+    done = subprocess.run([os.path.join(folder, "quartzwell")], cwd=folder,
+                          env={k: v for k, v in os.environ.items()
+                               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")},
+                          capture_output=True, text=True, timeout=T_START)
+    if done.returncode != 1:
+        raise Failure(f"without a display the program ended with {done.returncode}")
+    own_words_only(done.stderr, "Quartzwell: cannot open the display", "without a display")
+
     ref = Reference(ctx.build, ctx.work, folder, ["box", "save box", "key 13"] +
                     parked(SAMPLE_ROAD), no_sound=True)
     left, top, w, h = ref.boxes[0]
     template = ref["box"][top:top + h, left:left + w]
-    env = {"SDL_AUDIODRIVER": "no-such-sound-driver"}
+    alsa_without_card = {"SDL_AUDIODRIVER": "alsa", "ALSA_CARD": "no-such-card"}
+    missing_driver = {"SDL_AUDIODRIVER": "no-such-sound-driver"}
     ran = 0
-    for kind in ((1024, 768), "xorg"):
+    for kind, envs in (((1024, 768), (alsa_without_card, missing_driver)),
+                       ("xorg", (missing_driver,))):
         try:
             server = ctx.server(kind)
         except Skip as e:
             ctx.note(f"skipped on {kind}: {e}")
             continue
         ran += 1
-        program = ctx.program(server, os.path.join(folder, "quartzwell"), env)
-        program.wait_first_frame(T_START)
-        check_box_shown(ctx, server, program, template, "BASS Init Error")
-        server.xdotool("key", "Return")
-        after_start_up_box(ctx, server, program, ref, "BASS Init Error")
-        walk_sample_road(ctx, server, program, ref)
-        leave_by_exit_spot(ctx, server, program)
-        if kind == "xorg":
-            wait_for(lambda: server.mode() == DESKTOP, T_UI, "the desktop mode after the exit")
+        for env in envs:
+            program = ctx.program(server, os.path.join(folder, "quartzwell"), env)
+            program.wait_first_frame(T_START)
+            check_box_shown(ctx, server, program, template, "BASS Init Error")
+            server.xdotool("key", "Return")
+            after_start_up_box(ctx, server, program, ref, "BASS Init Error")
+            walk_sample_road(ctx, server, program, ref)
+            leave_by_exit_spot(ctx, server, program)
+            own_words_only(program.stderr_text(), "Quartzwell: no sound", f"with {env}")
+            if kind == "xorg":
+                wait_for(lambda: server.mode() == DESKTOP, T_UI, "the desktop mode after the exit")
         server.stop()
     if not ran:
         raise Skip("no X server would start")

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The environment prepared for SDL's start: the session bus is declared absent only where libdbus
-// would otherwise go looking for one by starting dbus-launch, and the compose table named is one
-// without entries that both X and xkbcommon can read (xkbcommon maps the file: /dev/null fails).
+// would otherwise go looking for one by starting dbus-launch, the compose table named is one
+// without entries that both X and xkbcommon can read (xkbcommon maps the file: /dev/null fails),
+// and Wayland is left out of SDL's search only where libwayland could not reach a compositor (and
+// would say so on the terminal).
 #include "backend/sdl/SdlPlatform.h"
+#include "backend/sdl/SdlQuiet.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,39 @@ TEST(SdlEnvironment, ComposeTableChosenByTheUserIsKept) {
     ScopedVariable compose("XCOMPOSEFILE", "/home/reader/.XCompose");
     SdlPlatform::PrepareEnvironment();
     EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/home/reader/.XCompose");
+}
+
+TEST(SdlEnvironment, WaylandLeftOutOnlyWhereNoCompositorCanBeReached) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> runtimeDir;
+        std::optional<std::string> waylandDisplay;
+        std::optional<std::string> driverAsked;
+        bool leftOut;
+    } cases[] = {
+        {"no runtime folder", std::nullopt, std::nullopt, std::nullopt, true},
+        {"a relative runtime folder", "run/user", "wayland-0", std::nullopt, true},
+        {"a runtime folder", "/run/user/1000", std::nullopt, std::nullopt, false},
+        {"a socket path", std::nullopt, "/run/user/1000/wayland-0", std::nullopt, false},
+        {"a driver asked for", std::nullopt, std::nullopt, "wayland", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedVariable runtimeDir("XDG_RUNTIME_DIR", c.runtimeDir);
+        ScopedVariable display("WAYLAND_DISPLAY", c.waylandDisplay);
+        ScopedVariable driver("SDL_VIDEODRIVER", c.driverAsked);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SkipUnreachableWayland();
+        const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        const std::string drivers = hint ? hint : "";
+        if (c.leftOut) {
+            EXPECT_EQ(("," + drivers + ",").find(",wayland,"), std::string::npos) << drivers;
+            EXPECT_NE(("," + drivers + ",").find(",x11,"), std::string::npos) << drivers;
+        } else {
+            EXPECT_EQ(hint ? std::optional<std::string>(hint) : std::nullopt, c.driverAsked);
+        }
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
 
 } // namespace

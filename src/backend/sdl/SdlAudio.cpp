@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "backend/sdl/SdlAudio.h"
+#include "backend/sdl/SdlQuiet.h"
 #include "backend/sdl/SoundServer.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -33,14 +35,28 @@ std::atomic<bool> g_audioStarted{false};
 // SDL's audio was stopped to reach a restarted sound server: it starts again only with an output
 // there.
 std::atomic<bool> g_reconnecting{false};
+// Start-up's open is still to come: its failure is the one told on the terminal, once.
+std::atomic<bool> g_firstOpen{true};
 
 bool StartAudio() {
     if (g_reconnecting.load() && !SoundServerHasOutput())
         return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
+    QuietSoundDriver();
     g_audioStarted.store(true);
     return true;
+}
+
+// The driver's own words on the terminal, in one line (SDL's text names the driver), beside the
+// start-up message box that says only that there is no sound.
+void SayNoSound(const char* what) {
+    const char* why = SDL_GetError();
+    const char* driver = SDL_GetCurrentAudioDriver();
+    std::fprintf(stderr, "Quartzwell: %s (%s); the magazine runs silently\n", what,
+                 why && *why ? why
+                 : driver    ? driver
+                             : "no driver");
 }
 
 void StopAudio() {
@@ -58,9 +74,13 @@ public:
     ~SdlAudioOutput() override { Stop(); }
 
     bool Open() {
+        const bool first = g_firstOpen.exchange(false);
         const bool started = g_audioStarted.load();
-        if (!started && !StartAudio())
+        if (!started && !StartAudio()) {
+            if (first)
+                SayNoSound("no sound driver could be started");
             return false;
+        }
         m_device = OpenDevice();
         if (m_device == 0 && started && OnSoundServerDriver() && SoundServerHasOutput()) {
             StopAudio();
@@ -69,6 +89,8 @@ public:
                 m_device = OpenDevice();
         }
         if (m_device == 0) {
+            if (first)
+                SayNoSound("no sound device could be opened");
             if (!started && g_audioStarted.load())
                 StopAudio();
             return false;

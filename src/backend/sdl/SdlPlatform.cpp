@@ -5,6 +5,7 @@
 
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlFatalSignals.h"
+#include "backend/sdl/SdlQuiet.h"
 #include "backend/sdl/SdlWayland.h"
 
 #include <SDL.h>
@@ -38,6 +39,7 @@ std::string SdlReason() {
 SdlPlatform::SdlPlatform() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SkipUnreachableWayland();
     // A borderless full-screen window needs no decorations drawn by the program: plain
     // xdg-shell, without libdecor (which also prints to the terminal where it has no plugin).
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
@@ -53,9 +55,11 @@ SdlPlatform::SdlPlatform() {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        // One driver asked for is named; a list (every driver but Wayland) is SDL's own search.
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        const bool one = asked && *asked && !std::strchr(asked, ',');
         Fail(std::string("Quartzwell: cannot open the display: SDL's ") +
-             (asked && *asked ? std::string(asked) + " video driver" : "video drivers") +
+             (one ? std::string(asked) + " video driver" : "video drivers") +
              " could not start: " + SdlReason());
         return;
     }
