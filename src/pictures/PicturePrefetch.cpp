@@ -1,28 +1,73 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pictures/PicturePrefetch.h"
 
+#include "system/FileReading.h"
 #include "system/FileStamp.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace qw {
 namespace {
 
+// What the file holds, as CRC-32 and Adler-32 of its bytes: a rewrite that keeps the size and
+// the times (on a file system with coarse times, or within one tick of the clock) shows here.
+// Read in pieces at memory speed; nullopt when the file cannot be read to its end.
+std::optional<uint64_t> ContentSum(const std::string& path) {
+    const int fd = files::OpenForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    constexpr size_t kPiece = 1 << 20;
+    const std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
+    uint32_t crc = 0;
+    uint32_t adler = 1;
+    for (;;) {
+        const int64_t got = files::ReadSome(fd, piece.get(), kPiece);
+        if (got <= 0) {
+            files::Close(fd);
+            if (got < 0)
+                return std::nullopt;
+            return uint64_t(crc) << 32 | adler;
+        }
+        crc = libdeflate_crc32(crc, piece.get(), size_t(got));
+        adler = libdeflate_adler32(adler, piece.get(), size_t(got));
+    }
+}
+
+std::optional<FileStamp> StampFor(const std::string& path, PicturePrefetch::Stamps stamps) {
+    std::optional<FileStamp> stamp = StampOf(path);
+    if (stamp && stamps == PicturePrefetch::Stamps::AsOnFat) {
+        stamp->changedNs = 0;
+        stamp->modifiedNs -= stamp->modifiedNs % 2'000'000'000;
+        stamp->tellsEveryChange = false;
+    }
+    return stamp;
+}
+
 struct Loaded {
     FileStamp stamp;
+    std::optional<uint64_t> content; // where the stamp alone could miss a rewrite
     LoadedPicture picture;
 };
 
-std::optional<Loaded> LoadAhead(const std::string& path, PictureUse use) {
-    std::optional<FileStamp> before = StampOf(path);
+std::optional<Loaded> LoadAhead(const std::string& path, PictureUse use,
+                                PicturePrefetch::Stamps stamps) {
+    std::optional<FileStamp> before = StampFor(path, stamps);
     if (!before)
+        return std::nullopt;
+    std::optional<uint64_t> content;
+    const bool checkContent = !before->tellsEveryChange;
+    if (checkContent && !(content = ContentSum(path)))
         return std::nullopt;
     try {
         LoadedPicture picture = LoadPictureFile(path, use);
-        if (StampOf(path) != before)
+        // Read before and after the decode and the same both times: what was decoded is it.
+        if (StampFor(path, stamps) != before || (checkContent && ContentSum(path) != content))
             return std::nullopt;
-        return Loaded{*before, std::move(picture)};
+        return Loaded{*before, content, std::move(picture)};
     } catch (...) {
         // The caller's own load reports the failure, with its message, at its time.
         return std::nullopt;
@@ -40,8 +85,8 @@ struct PicturePrefetch::Job {
     std::optional<Loaded> result;
 };
 
-PicturePrefetch::PicturePrefetch(size_t capacity, size_t threads)
-    : m_capacity(capacity), m_threadCount(std::max<size_t>(threads, 1)) {}
+PicturePrefetch::PicturePrefetch(size_t capacity, size_t threads, Stamps stamps)
+    : m_capacity(capacity), m_stamps(stamps), m_threadCount(std::max<size_t>(threads, 1)) {}
 
 PicturePrefetch::~PicturePrefetch() {
     {
@@ -175,7 +220,8 @@ std::optional<LoadedPicture> PicturePrefetch::Take(const std::string& path, Pict
         m_jobs.remove(mine);
     }
     m_wakeWorker.notify_one(); // a place is free
-    if (!mine->result || StampOf(path) != mine->result->stamp)
+    if (!mine->result || StampFor(path, m_stamps) != mine->result->stamp ||
+        (mine->result->content && ContentSum(path) != mine->result->content))
         return std::nullopt;
     return std::move(mine->result->picture);
 }
@@ -200,7 +246,7 @@ void PicturePrefetch::Work() {
             return;
         job->state = Job::State::Decoding;
         lock.unlock();
-        std::optional<Loaded> result = LoadAhead(job->path, job->use);
+        std::optional<Loaded> result = LoadAhead(job->path, job->use, m_stamps);
         lock.lock();
         job->state = Job::State::Done;
         if (job->forgotten) {

@@ -2,8 +2,9 @@
 #pragma once
 // Pictures read and decoded ahead of need on helper threads: the INFO page while start-up builds
 // the windows, the neighbours of the shown HIRES picture while the reader looks at it. A picture
-// read ahead is handed out only while its file is still the one that was read, so taking it
-// gives exactly what loading the file at that moment would give; anything else (a failure, a
+// read ahead is handed out only while its file is still the one that was read (its stamp
+// unchanged, and where the stamp could miss a rewrite, its content too), so taking it gives
+// exactly what loading the file at that moment would give; anything else (a failure, a
 // changed file, a picture not read ahead) is left to the caller's own load, which then reports
 // any failure with its usual message at its usual time.
 #include "pictures/PictureLoader.h"
@@ -24,10 +25,17 @@ namespace qw {
 
 class PicturePrefetch {
 public:
+    // A file is known to be unchanged by its stamp where the stamp tells every change
+    // (FileStamp::tellsEveryChange), by its content as well elsewhere. Tests can have the
+    // stamps taken as a FAT file system keeps them: no change time, the modification time in
+    // whole even seconds.
+    enum class Stamps { AsTheFileSystemKeepsThem, AsOnFat };
+
     // At most `capacity` pictures are held or being decoded at any time, pictures still being
     // decoded for nobody included: that bounds the memory the spares take. `threads` helper
     // threads decode, started at the first Start.
-    explicit PicturePrefetch(size_t capacity, size_t threads = 2);
+    explicit PicturePrefetch(size_t capacity, size_t threads = 2,
+                             Stamps stamps = Stamps::AsTheFileSystemKeepsThem);
     // Waits for the decodes under way.
     ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
@@ -81,6 +89,7 @@ private:
     size_t PlacesTakenLocked() const;
 
     const size_t m_capacity;
+    const Stamps m_stamps;
     size_t m_reserved = 0; // places kept by Rooms
     const size_t m_threadCount;
     mutable std::mutex m_mutex;

@@ -30,7 +30,9 @@ std::optional<FileStamp> StampOf(const std::string& path) {
     return FileStamp{info.dwVolumeSerialNumber,
                      (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
                      int64_t((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
-                     Nanoseconds(info.ftLastWriteTime), Nanoseconds(info.ftCreationTime)};
+                     Nanoseconds(info.ftLastWriteTime), Nanoseconds(info.ftCreationTime),
+                     // No change time of the system's own here: a reader compares the content.
+                     false};
 }
 
 } // namespace qw

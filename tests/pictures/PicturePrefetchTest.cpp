@@ -8,9 +8,12 @@
 #include "support/Files.h"
 #include "system/Exception.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 namespace qw {
 namespace {
@@ -86,6 +89,50 @@ TEST(PicturePrefetch, AFileChangedSinceItWasReadIsReadAgain) {
         ASSERT_NE(picture.Pixels(), nullptr);
         EXPECT_EQ(picture.Width(), 50);
         EXPECT_EQ(picture.Pixels()->pixels, Stripes(50, 20, 0x000000FFu).pixels);
+    }
+}
+
+// A picture rewritten in place by a program that keeps its size and puts its modification time
+// back (as copying tools and some editors do), within the same tick of the clock as the read
+// ahead or on a file system whose times are coarse: whatever the stamp says, the load gives the
+// new pixels, and an unchanged file is still taken from memory.
+TEST(PicturePrefetch, APictureRewrittenInPlaceWithItsSizeAndTimeKeptIsReadAgain) {
+    TempDir dir;
+    const std::string path = dir.Path() + "p.bmp";
+    for (auto stamps :
+         {PicturePrefetch::Stamps::AsTheFileSystemKeepsThem, PicturePrefetch::Stamps::AsOnFat}) {
+        SCOPED_TRACE(stamps == PicturePrefetch::Stamps::AsOnFat ? "FAT's stamps"
+                                                                : "this file system's stamps");
+        testing::WriteBmp24(path, Stripes(40, 30, 0x00FF0000u));
+        const std::vector<uint32_t> red = LoadPictureFile(path).raster.pixels;
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        PicturePrefetch ahead(2, 1, stamps);
+        ahead.Start(path);
+        ahead.WaitUntilSettled();
+        ASSERT_TRUE(ahead.Holds(path));
+        // Unchanged: taken from memory.
+        ASSERT_TRUE(ahead.Take(path));
+
+        ahead.Start(path);
+        ahead.WaitUntilSettled();
+        ASSERT_TRUE(ahead.Holds(path));
+        testing::WriteBmp24(path, Stripes(40, 30, 0x000000FFu));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+        const std::vector<uint32_t> blue = LoadPictureFile(path).raster.pixels;
+        ASSERT_NE(blue, red);
+
+        TPicture picture;
+        picture.LoadFromFile(path, PictureUse::Picture, &ahead);
+        ASSERT_NE(picture.Pixels(), nullptr);
+        EXPECT_EQ(picture.Pixels()->pixels, blue);
     }
 }
 
