@@ -42,6 +42,8 @@ HIRES_ROAD = ([f"click {pt(WORDS['HIRES'])}", f"click {pt(category_row(1))}", "s
 
 
 def minimal_system(release):
+    if os.geteuid() != 0:
+        raise Skip("running a minimal system (chroot, its mounts) needs root")
     done = subprocess.run(["bash", os.path.join(HERE, "make-chroot.sh"), release],
                           capture_output=True, text=True)
     if done.returncode == 77:
