@@ -11,9 +11,14 @@ set(CMAKE_ASM_COMPILER ${QW_MINGW}-gcc-posix)
 set(CMAKE_RC_COMPILER ${QW_MINGW}-windres)
 set(CMAKE_AR ${QW_MINGW}-gcc-ar-posix)
 set(CMAKE_RANLIB ${QW_MINGW}-gcc-ranlib-posix)
+set(QW_DLLTOOL ${QW_MINGW}-dlltool)
 
 if(NOT DEFINED QW_WIN64_PREFIX)
-    set(QW_WIN64_PREFIX /var/cache/quartzwell/win64/current)
+    if(DEFINED ENV{QW_WIN64_PREFIX})
+        set(QW_WIN64_PREFIX $ENV{QW_WIN64_PREFIX})
+    else()
+        set(QW_WIN64_PREFIX /var/cache/quartzwell/win64/current)
+    endif()
 endif()
 set(QW_WIN64_PREFIX ${QW_WIN64_PREFIX} CACHE PATH "The cross-built Windows libraries")
 set(CMAKE_FIND_ROOT_PATH /usr/${QW_MINGW} ${QW_WIN64_PREFIX})
@@ -26,3 +31,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} ${QW_WIN64_PREFIX}/lib/pkgconfig:${QW_WIN64_PREFIX}/share/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(ENV{PKG_CONFIG_PATH} "")
+
+# The C and C++ runtimes and winpthread go into the programs themselves: the folder then holds
+# only the libraries' own DLLs.
+# A reader's folder carries no debugging symbols (-s).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -s")
+set(CMAKE_CXX_STANDARD_LIBRARIES "-Wl,-Bstatic -lwinpthread -Wl,-Bdynamic" CACHE STRING "")

@@ -2,6 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # One entry point for setting up, building, running and testing Quartzwell on Debian 12 or 13.
 #   bash scripts/qw.sh run    install what is missing, build, lay out the sample magazine, start
+#   bash scripts/qw.sh windows  install what is missing, cross-build the Windows libraries (once),
+#                             then quartzwell.exe with its DLLs and the sample in build-win64/bin/
 #   bash scripts/qw.sh test   install what is missing, build, run every test (also sanitized,
 #                             real-display tests included), then each fuzz target for a short
 #                             while; every stage runs, and the command fails if any stage did
@@ -22,7 +24,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang "$clang_rt"
   file lintian appstream desktop-file-utils patchelf icu-devtools debootstrap time bc
   xvfb xauth xdotool x11-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox weston xwayland sway grim mutter dbus-daemon
-  pulseaudio pulseaudio-utils)
+  pulseaudio pulseaudio-utils
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 zip unzip)
 
 install_missing() {
     local missing=()
@@ -119,7 +122,24 @@ run_tsan() { # run_tsan <test program> [its arguments...]
     return 1
 }
 
+# The Windows edition: the libraries cross-built from Debian's sources (kept outside the work
+# tree and reused while their sources are the same), then the programs and the sample beside
+# them in build-win64/bin/. The build runs the asset packer of a native build.
+build_windows() {
+    local prefix
+    prefix=$(bash scripts/windows-libs.sh | tail -n 1)
+    build build --target qw_asset_pack
+    build build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DQW_WIN64_PREFIX="$prefix" -DQW_HOST_ASSET_PACK="$PWD/build/src/assets/qw_asset_pack"
+}
+
 case "${1:-}" in
+windows)
+    install_missing
+    build_windows
+    echo "The Windows edition is in build-win64/bin/: copy the folder to Windows and start"
+    echo "quartzwell.exe, or run it here with: wine build-win64/bin/quartzwell.exe"
+    ;;
 run)
     install_missing
     # Only what it runs: the program and the sample magazine (the tests build the rest).
@@ -143,7 +163,7 @@ test)
     echo "== Every stage passed =="
     ;;
 *)
-    echo "usage: bash scripts/qw.sh run|test" >&2
+    echo "usage: bash scripts/qw.sh run|windows|test" >&2
     exit 2
     ;;
 esac

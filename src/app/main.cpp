@@ -6,11 +6,10 @@
 #include "pictures/PngDecoder.h"
 #include "system/Cpus.h"
 #include "system/ExeFolder.h"
+#include "system/ProcessSetup.h"
 
 #include <chrono>
-#include <cstdio>
 #include <future>
-#include <malloc.h>
 #include <mutex>
 
 namespace {
@@ -20,11 +19,8 @@ constexpr uint64_t kPagePixelsLongerThanFirstOpen = 3'500'000;
 } // namespace
 
 int main() {
-    // Pictures and pages are megabytes each and come and go: with a fixed threshold every block
-    // of 1 MB or more is mapped on its own and handed back when freed, so a freed picture does
-    // not stay resident in the heap (glibc would otherwise raise the threshold to the size of
-    // the first large block freed and keep later ones in the heap).
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // A freed picture does not stay resident in the heap.
+    qw::TuneHeapForLargeBlocks();
     qw::SetProgramFolder(qw::ExeFolder());
     qw::SdlPlatform::PrepareEnvironment();
     // The run's seed is chosen now, so that the first track's draw can be known ahead.
@@ -48,7 +44,7 @@ int main() {
     qw::SdlPlatform platform;
     std::call_once(infoPage, [] {});
     if (!platform.Ready()) {
-        std::fprintf(stderr, "%s\n", platform.StartFailure().c_str());
+        qw::ReportStartFailure(platform.StartFailure());
         return 1;
     }
     qw::SetCurrentPlatform(&platform);

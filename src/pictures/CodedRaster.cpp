@@ -529,7 +529,7 @@ void CodedRasterBuilder::StoreStrip(CodedRaster::Coding coding, const uint8_t* c
 }
 
 void CodedRaster::FreeBlock::operator()(uint8_t* block) const {
-    std::free(block);
+    FreeHeapBlock(block);
 }
 
 uint8_t* CodedRasterBuilder::Allocate(size_t bytes) {
@@ -542,7 +542,7 @@ uint8_t* CodedRasterBuilder::Allocate(size_t bytes) {
         if (m_target->m_storedBytes + blockBytes > m_maxBytes)
             ThrowPictureTooLarge(m_width, m_height);
         const bool huge = blockBytes % kBlockBytes == 0;
-        void* block = huge ? std::aligned_alloc(kBlockBytes, blockBytes) : std::malloc(blockBytes);
+        void* block = AllocateHeapBlock(blockBytes, huge ? kBlockBytes : 0);
         if (!block)
             throw std::bad_alloc();
         m_target->m_blocks.emplace_back(static_cast<uint8_t*>(block));

@@ -2,11 +2,10 @@
 #include "pictures/GdiText.h"
 
 #include "pictures/CairoCalls.h"
-#include "pictures/FontconfigCalls.h"
+#include "pictures/FontLookup.h"
 #include "pictures/GdiPaint.h"
 
 #include <cstdlib>
-#include <fontconfig/fontconfig.h>
 #include <numbers>
 
 namespace qw {
@@ -19,7 +18,7 @@ void ReleaseFontsAtExit() {
     static const bool registered = [] {
         return std::atexit([] {
                    Cairo().cairo_debug_reset_static_data();
-                   Fontconfig().FcFini();
+                   ReleaseFontLookup();
                }) == 0;
     }();
     (void)registered;

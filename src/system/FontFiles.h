@@ -11,4 +11,7 @@ namespace qw {
 // face the program carries itself (CarriedFontFolder in toolkit/FontFallback.h).
 std::vector<std::string> FontFileCandidates(const std::string& name);
 
+// The folder the system keeps its faces in, ending in its separator.
+std::string SystemFontFolder();
+
 } // namespace qw

@@ -22,4 +22,8 @@ std::vector<std::string> FontFileCandidates(const std::string& name) {
     return paths;
 }
 
+std::string SystemFontFolder() {
+    return "/usr/share/fonts/";
+}
+
 } // namespace qw

@@ -7,10 +7,7 @@
 
 namespace qw {
 
-namespace {
-
-// The system's Fonts folder, ending in "\".
-std::string FontsFolder() {
+std::string SystemFontFolder() {
     wchar_t windows[MAX_PATH];
     const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
@@ -18,15 +15,14 @@ std::string FontsFolder() {
     return Utf8(std::wstring_view(windows, length)) + "\\Fonts\\";
 }
 
-} // namespace
-
 std::vector<std::string> FontFileCandidates(const std::string& name) {
     // Every Windows has Tahoma, and "MS Sans Serif" is drawn with it as on Linux.
-    const std::string fonts = FontsFolder();
+    const std::string fonts = SystemFontFolder();
     std::vector<std::string> paths;
     if (name == "Tahoma" || name == "MS Sans Serif")
         paths.push_back(fonts + "tahoma.ttf");
     paths.push_back(fonts + "arial.ttf");
+    paths.push_back("tahoma.ttf"); // a copy the program carries, where the system has neither
     return paths;
 }
 

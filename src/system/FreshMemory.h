@@ -22,6 +22,11 @@ void PrepareFreshMemory(void* begin, size_t bytes);
 void* MapFreshMemory(size_t bytes);
 void UnmapFreshMemory(void* begin, size_t bytes) noexcept;
 
+// A block of the heap aligned to `alignment` (a power of two; 0 for the heap's own), or null
+// when there is no memory; given back with FreeHeapBlock whatever its alignment.
+void* AllocateHeapBlock(size_t bytes, size_t alignment) noexcept;
+void FreeHeapBlock(void* block) noexcept;
+
 // Asks for huge pages over the whole huge pages inside [begin, begin + bytes); a refusal just
 // leaves ordinary pages.
 void AdviseHugePages(void* begin, size_t bytes);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "system/FreshMemory.h"
 
+#include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -36,6 +37,14 @@ void* MapFreshMemory(size_t bytes) {
 void UnmapFreshMemory(void* begin, size_t bytes) noexcept {
     if (begin != nullptr && bytes != 0)
         munmap(begin, bytes);
+}
+
+void* AllocateHeapBlock(size_t bytes, size_t alignment) noexcept {
+    return alignment ? std::aligned_alloc(alignment, bytes) : std::malloc(bytes);
+}
+
+void FreeHeapBlock(void* block) noexcept {
+    std::free(block);
 }
 
 void AdviseHugePages(void* begin, size_t bytes) {

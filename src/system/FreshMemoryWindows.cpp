@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 namespace qw {
 
 void PrepareFreshMemory(void*, size_t) {
@@ -22,6 +24,15 @@ void* MapFreshMemory(size_t bytes) {
 void UnmapFreshMemory(void* begin, size_t) noexcept {
     if (begin != nullptr)
         VirtualFree(begin, 0, MEM_RELEASE);
+}
+
+// Windows' C library frees aligned blocks apart from others: every block is an aligned one.
+void* AllocateHeapBlock(size_t bytes, size_t alignment) noexcept {
+    return _aligned_malloc(bytes, alignment ? alignment : 16);
+}
+
+void FreeHeapBlock(void* block) noexcept {
+    _aligned_free(block);
 }
 
 void AdviseHugePages(void*, size_t) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Faces for the characters the labels' own face lacks, found through fontconfig. The system's
-// fonts are sorted once, on the first character that needs them; after that each character's
+// Faces for the characters the labels' own face lacks, found through fontconfig on Linux and
+// among the faces every Windows has in its Fonts folder on Windows. The system's fonts are
+// sorted once, on the first character that needs them; after that each character's
 // answer is kept, so a lookup costs a table probe. A face is opened only when a character
 // drawn in it first appears. Colour faces (colour emoji) are never chosen: the renderer draws
 // coverage in the text's colour, and an outline face gives a plain glyph instead.
@@ -14,8 +15,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-struct _FcCharSet;
 
 namespace qw {
 
@@ -40,7 +39,9 @@ private:
     struct Candidate {
         std::string file;
         int index = 0;
-        _FcCharSet* charset = nullptr; // a copy of the face's, kept as long as the program runs
+        // The characters the face has, kept as long as the program runs: a copy of its
+        // fontconfig character set on Linux, the face opened by FreeType on Windows.
+        void* coverage = nullptr;
     };
     void LoadCandidates();
     // The first candidate holding `cp`, or -1; kept per character.

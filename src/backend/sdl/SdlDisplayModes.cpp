@@ -4,13 +4,9 @@
 #include "backend/sdl/SdlPlatform.h"
 
 #include "backend/sdl/RealtimeClock.h"
-#include "system/LazyLibrary.h"
+#include "backend/sdl/SdlFullScreenMark.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace qw {
 

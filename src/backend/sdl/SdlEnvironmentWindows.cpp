@@ -2,8 +2,13 @@
 // Windows' video and sound drivers read nothing from the environment that start-up must set.
 #include "backend/sdl/SdlPlatform.h"
 
+#include <SDL.h>
+
 namespace qw {
 
-void SdlPlatform::PrepareEnvironment() {}
+void SdlPlatform::PrepareEnvironment() {
+    // The program has its own main rather than SDL's.
+    SDL_SetMainReady();
+}
 
 } // namespace qw
