@@ -71,7 +71,9 @@ class Context:
         if (w, h) == (1024, 768):
             return point
         left, top, dw, dh = letterbox(w, h)
-        return (left + (2 * point[0] + 1) * dw // 2048, top + (2 * point[1] + 1) * dh // 1536)
+        # The middle of the screen pixels the program maps back to the point (it rounds down).
+        place = lambda v, d, size: (-(-v * d // size) + -(-(v + 1) * d // size) - 1) // 2
+        return (left + place(point[0], dw, 1024), top + place(point[1], dh, 768))
 
     def wait_view(self, server, program, expected, rect, what, ignore=(), timeout=T_UI):
         """Waits until rect of the program's screen is pixel for pixel the expected one."""

@@ -39,7 +39,7 @@ from magazine import (HOVER, LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build,  #
 from pictures import BigPictures, write_long_category  # noqa: E402
 from random_input import case_random_hostile, case_random_sample  # noqa: E402
 from wayland import (case_mutter_xwayland, case_sway_native, case_wayland_unseen,  # noqa: E402
-                     case_weston_native, case_weston_xwayland)
+                     case_weston_native, case_weston_native_hidpi, case_weston_xwayland)
 from xdisplay import Failure, Skip, wait_for, window_geometry, window_icon_size  # noqa: E402
 
 
@@ -480,6 +480,7 @@ CASES = {
     "random-sample": case_random_sample,
     "random-hostile": case_random_hostile,
     "weston-native": case_weston_native,
+    "weston-native-hidpi": case_weston_native_hidpi,
     "weston-xwayland": case_weston_xwayland,
     "wayland-unseen": case_wayland_unseen,
     "sway-native": case_sway_native,

@@ -17,7 +17,7 @@ import tempfile
 
 
 from context import T_START, T_UI, leave_by_exit_spot, letterbox, parked, pt
-from magazine import PARK, SCREEN, TITLE, VIEWER, WORDS, Reference, load_png
+from magazine import PAGE_THUMB_X, PARK, SCREEN, TITLE, VIEWER, WORDS, Reference, load_png
 from xdisplay import Failure, Skip, Xlib, default_signals, wait_for, window_geometry
 
 OUTPUT = (1920, 1080)  # a wide output: the 4:3 picture gets bars at the left and right
@@ -27,8 +27,8 @@ POINTER = (PARK[0] - 6, PARK[1] - 6, 1024, 768)  # where weston draws its pointe
 class Weston:
     """weston on an outer X server (X11 backend) or headless (no seat), with Xwayland."""
 
-    def __init__(self, work, outer=None):
-        self.work, self.outer = work, outer
+    def __init__(self, work, outer=None, scale=1):
+        self.work, self.outer, self.scale = work, outer, scale
         self.runtime = tempfile.mkdtemp(prefix="xdg-", dir=work)
         os.chmod(self.runtime, 0o700)
         self.socket = "wayland-qw"
@@ -46,8 +46,10 @@ class Weston:
         argv = ["weston", "--no-config", f"--socket={self.socket}", "--idle-time=0"]
         env = self.env()
         if self.outer:
+            # The output's size in its own units: a scaled output has OUTPUT's pixels.
             argv += ["--backend=x11-backend.so", "--use-pixman", "--xwayland",
-                     f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}"]
+                     f"--width={OUTPUT[0] // self.scale}", f"--height={OUTPUT[1] // self.scale}",
+                     f"--scale={self.scale}"]
             env["DISPLAY"] = self.outer.display
         else:
             argv += ["--backend=headless-backend.so"]
@@ -84,9 +86,9 @@ class Weston:
                 self.proc.wait()
 
 
-def start_weston(ctx):
+def start_weston(ctx, scale=1):
     outer = ctx.server(OUTPUT)
-    weston = Weston(ctx.work, outer)
+    weston = Weston(ctx.work, outer, scale)
     ctx.servers.append(weston)
     weston.start()
     # Weston's X11 backend follows the outer pointer from its first move over the output.
@@ -113,13 +115,26 @@ def native_env():
     return env
 
 
-def magazine_on_weston(ctx, native):
-    """The picture in its 4:3 shape with black bars, a key scrolls the INFO page, a click on
-    MUSIC opens its menu, the exit spot ends it with status 0; nothing on the terminal."""
-    outer, weston = start_weston(ctx)
+def magazine_on_weston(ctx, native, scale=1):
+    """The picture in its 4:3 shape with black bars, a drag of the page thumb (unscaled) and a
+    key scroll the INFO page, a click on MUSIC opens its menu, the exit spot ends it with status 0;
+    nothing on the terminal. On an
+    output scaled by 2 (a HiDPI screen) the picture is drawn at the output's real pixels and
+    SDL's pointer places, in the output's halved units, are mapped back."""
+    outer, weston = start_weston(ctx, scale)
+    # A left-button drag of the page thumb down its groove, ending off it. Not on a scaled
+    # output: SDL gives pointer places there in whole output units, two pixels each, so a drag
+    # lands within a pixel of the reference's, not on it.
+    thumb = (PAGE_THUMB_X, 191)
+    drag = [(thumb[0], y) for y in range(201, 301, 10)] + [(thumb[0] - 150, 291)]
+    if scale != 1:
+        drag = []
+    dragging = [f"move {pt(thumb)}", "down 1"] + [f"move {pt(p)}" for p in drag] + \
+        ["advance 200", "save dragged", "up 1"] if drag else []
     ref = Reference(ctx.build, ctx.work, ctx.build.sample,
-                    parked(["save start", "key 34", "save down",
-                            f"click {pt(WORDS['MUSIC'])}", "save menu"]))
+                    parked(["save start"]) + dragging +
+                    parked(["key 34", "save down", f"click {pt(WORDS['MUSIC'])}",
+                            "save menu"]))
     modes = None if native else outer_modes(weston)
     program = wayland_program(ctx, outer, weston, native)
     program.wait_first_frame(T_START)
@@ -128,8 +143,21 @@ def magazine_on_weston(ctx, native):
                   ignore=[TITLE, POINTER])
     left, top, w, h = letterbox(*OUTPUT)
     shot = outer.xlib.screenshot()
+    x, y = ctx.to_screen(outer, PARK)
+    shot[y - 8:y + 64, x - 8:x + 64] = 0  # weston's pointer, larger on a scaled output
     if shot[:, :left].any() or shot[:, left + w:].any():
         raise Failure(f"the bars beside the {w}x{h} picture are not black")
+    if drag:
+        outer.xdotool("mousemove", *ctx.to_screen(outer, thumb), "mousedown", 1)
+        try:
+            for p in drag:
+                outer.xdotool("mousemove", *ctx.to_screen(outer, p))
+            x, y = drag[-1]
+            ctx.wait_view(outer, program, ref["dragged"], VIEWER, "a drag of the page thumb",
+                          ignore=[(x - 4, y - 4, x + 40, y + 40)])  # weston's pointer
+        finally:
+            outer.xdotool("mouseup", 1)
+        ctx.move(outer, PARK)
     outer.xdotool("key", "Next")
     ctx.wait_view(outer, program, ref["down"], VIEWER, "Page Down to scroll the INFO page")
     ctx.click(outer, WORDS["MUSIC"])
@@ -156,6 +184,10 @@ def outer_modes(weston):
 
 def case_weston_native(ctx):
     magazine_on_weston(ctx, native=True)
+
+
+def case_weston_native_hidpi(ctx):
+    magazine_on_weston(ctx, native=True, scale=2)
 
 
 def case_weston_xwayland(ctx):
