@@ -7,7 +7,8 @@
 //
 // Commands, one a line: "move X Y", "click X Y" (left button), "down B" and "up B" (press or
 // release button B where the pointer is: 1 left, 2 middle, 3 right, as X numbers them), "key VK"
-// (press and release, Windows virtual-key code), "advance MS" (the virtual clock), "save
+// (press and release, Windows virtual-key code), "wheel N" (N notches, negative towards the
+// reader), "advance MS" (the virtual clock), "save
 // FILE.png" (the screen as presented), "box" (prints "box LEFT TOP WIDTH HEIGHT" of the
 // innermost open modal window, or "box none"). Exits 0 once the input ends and the magazine has
 // closed.
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
         } else if (verb == "key" && in >> a) {
             hp.KeyDown(a);
             hp.KeyUp(a);
+        } else if (verb == "wheel" && in >> a) {
+            hp.Wheel(a);
         } else if (verb == "advance" && in >> a) {
             hp.Advance(uint32_t(a));
         } else if (verb == "save") {

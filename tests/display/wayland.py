@@ -17,11 +17,13 @@ import tempfile
 
 
 from context import T_START, T_UI, leave_by_exit_spot, letterbox, parked, pt
-from magazine import PAGE_THUMB_X, PARK, SCREEN, TITLE, VIEWER, WORDS, Reference, load_png
+from magazine import (PAGE_THUMB_X, PARK, SCREEN, TITLE, VIEWER, WORDS, Reference, differing,
+                      load_png)
 from xdisplay import Failure, Skip, Xlib, default_signals, wait_for, window_geometry
 
 OUTPUT = (1920, 1080)  # a wide output: the 4:3 picture gets bars at the left and right
 POINTER = (PARK[0] - 6, PARK[1] - 6, 1024, 768)  # where weston draws its pointer at PARK
+OVER_PAGE = (500, 600)  # on the INFO page, where nothing lights
 
 
 class Weston:
@@ -116,11 +118,11 @@ def native_env():
 
 
 def magazine_on_weston(ctx, native, scale=1):
-    """The picture in its 4:3 shape with black bars, a drag of the page thumb (unscaled) and a
-    key scroll the INFO page, a click on MUSIC opens its menu, the exit spot ends it with status 0;
-    nothing on the terminal. On an
-    output scaled by 2 (a HiDPI screen) the picture is drawn at the output's real pixels and
-    SDL's pointer places, in the output's halved units, are mapped back."""
+    """The picture in its 4:3 shape with black bars, a drag of the page thumb (unscaled), a key
+    and a wheel notch scroll the INFO page, a click on MUSIC opens its menu, the exit spot ends
+    it with status 0; nothing on the terminal. On an output scaled by 2 (a HiDPI screen) the
+    picture is drawn at the output's real pixels and SDL's pointer places, in the output's
+    halved units, are mapped back."""
     outer, weston = start_weston(ctx, scale)
     # A left-button drag of the page thumb down its groove, ending off it. Not on a scaled
     # output: SDL gives pointer places there in whole output units, two pixels each, so a drag
@@ -133,8 +135,11 @@ def magazine_on_weston(ctx, native, scale=1):
         ["advance 200", "save dragged", "up 1"] if drag else []
     ref = Reference(ctx.build, ctx.work, ctx.build.sample,
                     parked(["save start"]) + dragging +
-                    parked(["key 34", "save down", f"click {pt(WORDS['MUSIC'])}",
-                            "save menu"]))
+                    parked(["key 34", "save down"]) +
+                    [f"move {pt(OVER_PAGE)}", "wheel -1", "save wheeled"] +
+                    parked([f"click {pt(WORDS['MUSIC'])}", "save menu"]))
+    if not differing(ref["wheeled"], ref["down"], VIEWER):
+        raise Failure("a wheel notch does not move the INFO page even headless")
     modes = None if native else outer_modes(weston)
     program = wayland_program(ctx, outer, weston, native)
     program.wait_first_frame(T_START)
@@ -160,6 +165,11 @@ def magazine_on_weston(ctx, native, scale=1):
         ctx.move(outer, PARK)
     outer.xdotool("key", "Next")
     ctx.wait_view(outer, program, ref["down"], VIEWER, "Page Down to scroll the INFO page")
+    ctx.move(outer, OVER_PAGE)
+    outer.xdotool("click", 5)
+    x, y = OVER_PAGE
+    ctx.wait_view(outer, program, ref["wheeled"], VIEWER, "a wheel notch to scroll the page",
+                  ignore=[(x - 4, y - 4, x + 40, y + 40)])  # weston's pointer
     ctx.click(outer, WORDS["MUSIC"])
     ctx.move(outer, PARK)
     ctx.wait_view(outer, program, ref["menu"], VIEWER, "the MUSIC menu after a click on MUSIC")
@@ -197,7 +207,8 @@ def case_weston_xwayland(ctx):
 def case_wayland_unseen(ctx):
     """Where nothing can be shown the program says so in one line naming the video driver and
     ends with status 1: no compositor at WAYLAND_DISPLAY, and a compositor without a seat
-    (weston's headless backend), on which SDL itself would crash."""
+    (weston's headless backend), on which SDL itself would crash. Beside an X display, a
+    compositor without a seat leaves the magazine to X."""
     weston = Weston(ctx.work)
     ctx.servers.append(weston)
     weston.start()
@@ -215,6 +226,16 @@ def case_wayland_unseen(ctx):
         if done.returncode != 1 or len(lines) != 1 or not re.search(line, lines[0]):
             raise Failure(f"with {what} the program ended with {done.returncode} and wrote "
                           f"{lines}, not one line like '{line}' and status 1")
+    # With an X display beside the seatless compositor, the magazine shows there instead.
+    server = ctx.server((1024, 768))
+    program = ctx.program(server, env=dict(native_env(), XDG_RUNTIME_DIR=weston.runtime,
+                                           WAYLAND_DISPLAY=weston.socket))
+    program.wait_first_frame(T_START)
+    ref = Reference(ctx.build, ctx.work, ctx.build.sample, parked(["save start"]))
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["start"], SCREEN, "the skin on X beside a compositor "
+                  "without a seat", ignore=[TITLE])
+    leave_by_exit_spot(ctx, server, program)
 
 
 class Sway:
