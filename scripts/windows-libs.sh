@@ -41,7 +41,7 @@ SOURCES=(libsdl2 zlib libpng1.6 libdeflate mpg123 libogg libvorbis libopenmpt fr
 TOOLS=(dpkg-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev cmake meson ninja-build pkg-config nasm make patch xz-utils bzip2
     autoconf automake libtool gtk-doc-tools)
-CHECK_TOOLS=(wine wine64 fonts-wine xvfb xauth)
+CHECK_TOOLS=(wine wine64 fonts-wine python3)
 
 check=0
 [ "${1:-}" = --check ] && check=1

@@ -15,6 +15,12 @@ nice cmake --build "$work/build" >/dev/null
 mkdir "$work/folder"
 cp "$work/build/smoke.exe" "$prefix"/bin/*.dll "$work/folder/"
 x86_64-w64-mingw32-strip "$work/folder/smoke.exe"
+# Beside the .exe only the prefix's DLLs: no compiler runtime DLL (Wine would only say status 53).
+for import in $(x86_64-w64-mingw32-objdump -p "$work/folder/smoke.exe" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+    case $import in
+    lib*.dll) [ -f "$prefix/bin/$import" ] || { echo "smoke.exe needs $import" >&2; exit 1; } ;;
+    esac
+done
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 export WINEARCH=win64
