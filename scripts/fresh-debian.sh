@@ -99,7 +99,7 @@ main() {
             echo "the system is kept in $root"
         else
             # Only once nothing is mounted inside any more.
-            if ! grep -q " $root/" /proc/mounts; then rm -rf "$work"; fi
+            if ! grep -q " $root[/ ]" /proc/mounts; then rm -rf "$work"; fi
         fi
     }
     trap cleanup EXIT
@@ -112,6 +112,9 @@ main() {
         mount --bind "$1" "$root$2"
         mounts+=("$root$2")
     }
+    # The system's root is a mount point, as on a machine of its own: unshare --mount (the
+    # portable program's tests) makes it private.
+    mount --bind "$root" "$root" && mounts+=("$root")
     mount -t proc proc "$root/proc" && mounts+=("$root/proc")
     bind /sys /sys
     bind /dev /dev
@@ -211,12 +214,13 @@ main() {
             "bash bench/cpu_usage.sh 1 0 sleep 3"
             "python3 bench/device_loss.py build 1"
             "bash -c 'source bench/own-xvfb.sh && own_xvfb sdl-present && build/bench/bench_sdl_present'"
+            "bash -c 'source bench/own-xvfb.sh && own_xvfb hover && build/bench/bench_hover_present 3'"
         )
         for b in "$root"/root/quartzwell/build/bench/bench_*; do
             [ -f "$b" ] && [ -x "$b" ] || continue
             b=${b#"$root"/root/quartzwell/}
             case "$b" in
-            */bench_sdl_present) ;;
+            */bench_sdl_present | */bench_hover_present) ;; # on a display, above
             */bench_picture_stepping) benches+=("$b 16") ;;
             *) benches+=("$b --benchmark_min_time=0.05") ;;
             esac
