@@ -4,8 +4,8 @@
 
     /usr/bin/python3 bench/device_loss.py BUILD_DIR [CYCLES]
 
-Runs BUILD_DIR/bin/quartzwell over the sample magazine on its own Xvfb, playing through SDL's
-sound server driver to a private PulseAudio server whose only output is a null sink
+Runs BUILD_DIR/bin/quartzwell over the sample magazine on its own Xvfb, playing its own stream
+on a private PulseAudio server whose only output is a null sink
 (tests/display/sound_server.py). Prints:
   - CPU of the magazine playing music with no input, 30 s (the budget's yardstick);
   - CPU while the sink is gone (the program silent and trying to reopen every 2 s), 30 s;
@@ -68,7 +68,7 @@ def main():
         print(f"CPU, music playing, no input, {CPU_WINDOW_S} s: {playing:.2f}% of a core")
 
         sound.remove_sink()
-        wait_for(lambda: sound.clients_of(program.pid) <= 1, 60, "the program to drop its stream")
+        wait_for(lambda: sound.clients_of(program.pid) == 0, 60, "the program to drop its stream")
         lost = cpu_percent(program.pid, CPU_WINDOW_S)
         program.check_alive("while the sink was gone")
         print(f"CPU, sink gone (silent, reopening every 2 s), {CPU_WINDOW_S} s: {lost:.2f}% of a "
@@ -78,7 +78,7 @@ def main():
         for cycle in range(cycles):
             if cycle > 0:
                 sound.remove_sink()
-                wait_for(lambda: sound.clients_of(program.pid) <= 1, 60, "the stream dropped")
+                wait_for(lambda: sound.clients_of(program.pid) == 0, 60, "the stream dropped")
             time.sleep(3 + random.random() * 2)  # away a while, at any phase of the retries
             sound.add_sink()
             back = time.monotonic()

@@ -24,7 +24,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang "$clang_rt"
   file lintian appstream desktop-file-utils patchelf icu-devtools debootstrap time bc
   xvfb xauth xdotool x11-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox weston xwayland sway grim mutter dbus-daemon
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils openmpt123 mpg123 feh
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 zip unzip)
 
 install_missing() {

@@ -439,10 +439,32 @@ bool AudioEngine::Play(DWORD handle, bool restart) {
     }
     // The device's next request must find audio ready, whatever the decoding thread is doing.
     channel.FillAhead(kStartFrames);
-    channel.SetState(ChannelState::Playing);
+    const ChannelState before = channel.State();
+    auto play = [&] { channel.SetState(ChannelState::Playing); };
+    if (before == ChannelState::Playing)
+        play();
+    else
+        HeardAtOnce(before == ChannelState::Paused ? AudioOutput::Heard::Resume
+                                                   : AudioOutput::Heard::Drop,
+                    play);
     decode.unlock();
     m_decodeAhead.Wake();
     return true;
+}
+
+void AudioEngine::HeardAtOnce(AudioOutput::Heard how, const std::function<void()>& change) {
+    if (m_output)
+        m_output->Change(how, change);
+    else
+        change();
+}
+
+bool AudioEngine::OthersPlaying(const Channel* except) const {
+    for (const auto& [handle, entry] : m_channels)
+        if (entry.live && entry.live.get() != except &&
+            entry.live->State() == ChannelState::Playing)
+            return true;
+    return false;
 }
 
 bool AudioEngine::Stop(DWORD handle) {
@@ -451,8 +473,9 @@ bool AudioEngine::Stop(DWORD handle) {
     Entry* entry = Find(handle);
     if (entry == nullptr)
         return false;
-    if (entry->live)
-        entry->live->SetState(ChannelState::Stopped);
+    if (entry->live && entry->live->State() != ChannelState::Stopped)
+        HeardAtOnce(AudioOutput::Heard::Drop,
+                    [&] { entry->live->SetState(ChannelState::Stopped); });
     return true;
 }
 
@@ -462,7 +485,17 @@ bool AudioEngine::Pause(DWORD handle) {
     Entry* entry = Find(handle);
     if (entry == nullptr || !entry->live)
         return false;
-    return entry->live->PauseIfPlaying();
+    if (entry->live->State() != ChannelState::Playing)
+        return entry->live->PauseIfPlaying();
+    bool paused = false;
+    auto pause = [&] { paused = entry->live->PauseIfPlaying(); };
+    // What the device holds of the paused channel is heard on resuming, unless other music
+    // goes on playing over it.
+    if (OthersPlaying(entry->live.get()))
+        pause();
+    else
+        HeardAtOnce(AudioOutput::Heard::Hold, pause);
+    return paused;
 }
 
 std::optional<ChannelState> AudioEngine::State(DWORD handle) {

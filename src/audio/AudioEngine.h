@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,6 +122,9 @@ private:
     void ParkIdleChannels();
     void DetachAll();
 
+    // Runs `change` of what plays so that the device makes it heard at once (as `how` says).
+    void HeardAtOnce(AudioOutput::Heard how, const std::function<void()>& change);
+    bool OthersPlaying(const Channel* except) const;
     // Starts `output` as the device, with a handler for its loss. Under the API lock.
     bool StartOutput(std::unique_ptr<AudioOutput> output);
     // The handler: from any thread, so it only notes the loss and wakes the watch.

@@ -28,6 +28,18 @@ public:
     // Stops pulling and closes the device; after it returns the source is no longer called.
     virtual void Stop() = 0;
 
+    // How a change of what plays reaches the ear. A device that takes audio well ahead of
+    // playing it, so as to wake the machine seldom, makes the change heard at once: Drop throws
+    // away what it has taken and not played (a channel stopped or started); Hold keeps that and
+    // stops playing (nothing plays any more after a pause); Resume goes on with what was held.
+    enum class Heard { Drop, Hold, Resume };
+    // Runs `change` (a change of the source's channels) while the source is not being pulled,
+    // then makes it heard as `how` says. A device that takes little ahead only runs it.
+    virtual void Change(Heard how, const std::function<void()>& change) {
+        (void)how;
+        change();
+    }
+
     // Who to tell when the device goes away while it runs (unplugged, its sound server gone).
     // Set before Start. The handler runs at most once, on whatever thread noticed the loss, once
     // the source is no longer called; it must return at once. It never runs after Stop returns.

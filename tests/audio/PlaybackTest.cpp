@@ -100,6 +100,44 @@ TEST(Playback, PauseResumeStopAndRestartAsHeard) {
     }
 }
 
+// A device that takes audio well ahead must be told how each change of what plays is heard:
+// what it holds is dropped when a channel starts or stops, held back when the last playing
+// channel pauses, and played on when it resumes; nothing when nothing changes.
+TEST(Playback, ChangesOfWhatPlaysAreHeardAtOnce) {
+    using H = AudioOutput::Heard;
+    ScopedPlatform platform;
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+    std::vector<uint8_t> mod = MakeMod({.title = "t", .rows = 64});
+    DWORD a = BASS_MusicLoad(1, mod.data(), 0, DWORD(mod.size()), kMagazineFlags, 0);
+    DWORD b = BASS_MusicLoad(1, mod.data(), 0, DWORD(mod.size()), kMagazineFlags, 0);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<H> heard;
+    };
+    const Step steps[] = {
+        {"play", [&] { BASS_ChannelPlay(a, 1); }, {H::Drop}},
+        {"play while playing", [&] { BASS_ChannelPlay(a, 0); }, {}},
+        {"pause the only one playing", [&] { BASS_ChannelPause(a); }, {H::Hold}},
+        {"pause again", [&] { BASS_ChannelPause(a); }, {}},
+        {"resume", [&] { BASS_ChannelPlay(a, 0); }, {H::Resume}},
+        {"a second one starts", [&] { BASS_ChannelPlay(b, 1); }, {H::Drop}},
+        {"pause while another plays on", [&] { BASS_ChannelPause(a); }, {}},
+        {"stop the other", [&] { BASS_ChannelStop(b); }, {H::Drop}},
+        {"stop it again", [&] { BASS_ChannelStop(b); }, {}},
+        {"restart the paused one", [&] { BASS_ChannelPlay(a, 1); }, {H::Drop}},
+        {"stop", [&] { BASS_ChannelStop(a); }, {H::Drop}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(platform->TakeHeard(), step.heard);
+        platform->Pull(2000); // heard a little, so a restart starts again
+    }
+}
+
 TEST(Playback, ChannelEndsAfterItsLengthAndThenReportsStopped) {
     for (const ChannelCase& c : ChannelCases()) {
         SCOPED_TRACE(c.name);

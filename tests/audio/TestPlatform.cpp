@@ -17,6 +17,10 @@ public:
         return true;
     }
     void Stop() override { m_state->source = nullptr; }
+    void Change(Heard how, const std::function<void()>& change) override {
+        m_state->heard.push_back(how);
+        change();
+    }
 
 private:
     std::shared_ptr<DeviceState> m_state;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qw::audio::testing {
@@ -24,6 +25,8 @@ public:
     bool DeviceRunning() const { return m_state->source != nullptr; }
     // What the engine started on our device, or null.
     AudioSource* Source() const { return m_state->source; }
+    // How the engine asked the device to make its changes heard, since the last call.
+    std::vector<AudioOutput::Heard> TakeHeard() { return std::exchange(m_state->heard, {}); }
 
     uint32_t TickCount() override { return m_tick; }
     Point CursorPos() override { return {}; }
@@ -38,6 +41,7 @@ public:
 private:
     struct DeviceState {
         AudioSource* source = nullptr;
+        std::vector<AudioOutput::Heard> heard;
     };
     class CapturingOutput;
 

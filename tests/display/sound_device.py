@@ -4,8 +4,8 @@
 
     tests/display/sound_device.py BUILD_DIR CASE      (CASE: sink-removed, server-restarted)
 
-The program runs on Xvfb over the sample magazine and plays through SDL's sound server driver to
-a private PulseAudio server (tests/display/sound_server.py) whose only output is a null sink.
+The program runs on Xvfb over the sample magazine and plays through its own stream on a private
+PulseAudio server (tests/display/sound_server.py) whose only output is a null sink.
 sink-removed: the sink goes away with the program's stream (a USB or Bluetooth card unplugged)
 and later comes back. server-restarted: the whole sound server ends and a new one starts, with
 no output at first. Either way the program must go on running and, once an output is there
@@ -52,10 +52,9 @@ def run(build, work, case):
 
         if case == "sink-removed":
             sound.remove_sink()
-            # The program has taken the loss in once it lets go of its dead stream: SDL's watch
-            # on the server stays connected, the stream's own connection goes.
+            # The program has taken the loss in once it lets go of its dead stream's connection.
             wait_for(lambda: program.check_alive("after its sink went away") or
-                     sound.clients_of(program.pid) <= 1, T_SOUND,
+                     sound.clients_of(program.pid) == 0, T_SOUND,
                      "the program to let go of the stream of the removed sink")
         else:
             sound.stop()

@@ -20,8 +20,9 @@ class SoundServer:
     """pulseaudio run by the test as its own user (root here too), in a private runtime folder,
     with nothing loaded but its socket and, while `sink_up`, one null sink."""
 
-    def __init__(self, work):
+    def __init__(self, work, log_level=None):
         self.work = work
+        self.log_level = log_level
         self.runtime = os.path.join(work, "pulse-runtime")
         self.proc = None
         self.sink_module = None
@@ -42,7 +43,8 @@ class SoundServer:
             self.proc = subprocess.Popen(
                 ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
                  "--disallow-exit", "--log-target=stderr",
-                 "--load=module-native-protocol-unix auth-anonymous=1"],
+                 "--load=module-native-protocol-unix auth-anonymous=1"] +
+                ([f"--log-level={self.log_level}"] if self.log_level else []),
                 env=self.env(), stdout=log, stderr=log, stdin=subprocess.DEVNULL,
                 start_new_session=True)
 

@@ -3,6 +3,7 @@
 // input, video, display modes, the sound device and fatal signals have files of their own.
 #include "backend/sdl/SdlPlatform.h"
 
+#include "backend/sdl/PulseOutput.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/SdlFatalSignals.h"
 #include "backend/sdl/SdlQuiet.h"
@@ -10,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -203,6 +206,21 @@ void SdlPlatform::ApplyIcon() {
 }
 
 std::unique_ptr<AudioOutput> SdlPlatform::OpenAudioOutput() {
+    // The sound server directly, unless SDL is told to use another driver; SDL's drivers where
+    // no server answers (plain ALSA, another system).
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!driver || !*driver || std::strncmp(driver, "pulse", 5) == 0) {
+        static std::atomic<bool> first{true};
+        const bool atStart = first.exchange(false);
+        PulseOpened pulse = OpenPulseOutput();
+        if (pulse.serverAnswered) {
+            // Start-up's failure is told on the terminal, as SDL's drivers' is.
+            if (!pulse.output && atStart)
+                std::fprintf(stderr, "Quartzwell: no sound device could be opened (the sound "
+                                     "server has no output); the magazine runs silently\n");
+            return std::move(pulse.output);
+        }
+    }
     return OpenSdlAudioOutput();
 }
 
