@@ -6,6 +6,7 @@
 #include "pictures/RasterStorage.h"
 #include "system/Exception.h"
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -107,6 +108,36 @@ public:
         return true;
     }
 
+    // Decodes every scanline through one row buffer, copying into the parts the rows they hold.
+    bool ReadParts(PartialRaster& held, std::vector<uint32_t>& row) {
+        if (setjmp(m_errors.jump))
+            return false;
+        Jpeg().jpeg_start_decompress(&m_info);
+        if (m_info.output_width != JDIMENSION(held.width) ||
+            m_info.output_height != JDIMENSION(held.height) || m_info.output_components != 4)
+            ERREXIT(&m_info, JERR_CONVERSION_NOTIMPL);
+        JSAMPROW rowBytes = reinterpret_cast<JSAMPROW>(row.data());
+        while (m_info.output_scanline < m_info.output_height) {
+            const int y = int(m_info.output_scanline);
+            if (Jpeg().jpeg_read_scanlines(&m_info, &rowBytes, 1) != 1) {
+                m_errors.code = JWRN_JPEG_EOF;
+                return false;
+            }
+            bool converted = false;
+            for (RasterPart& part : held.parts) {
+                if (y < part.y || y >= part.y + part.raster.height)
+                    continue;
+                if (m_cmyk && !converted)
+                    CmykToRgb(row, m_info.saw_Adobe_marker != 0);
+                converted = true;
+                std::copy(row.begin() + part.x, row.begin() + part.x + part.raster.width,
+                          part.raster.pixels.begin() + ptrdiff_t(y - part.y) * part.raster.width);
+            }
+        }
+        Jpeg().jpeg_finish_decompress(&m_info);
+        return true;
+    }
+
     int ErrorCode() const { return m_errors.code; }
 
 private:
@@ -150,6 +181,27 @@ Raster DecodeJpeg(std::span<const uint8_t> data) {
     if (!reader.ReadPixels(raster, row))
         Fail(reader.ErrorCode());
     return raster;
+}
+
+PartialRaster DecodeJpegParts(std::span<const uint8_t> data,
+                              std::vector<Rect> (*keep)(int width, int height)) {
+    JpegReader reader(data);
+    if (!reader.ReadHeader())
+        Fail(reader.ErrorCode());
+    CheckPictureSize(reader.Width(), reader.Height());
+    PartialRaster held;
+    held.width = reader.Width();
+    held.height = reader.Height();
+    const Rect whole = Rect::FromSize(0, 0, held.width, held.height);
+    for (const Rect& wanted : keep(held.width, held.height)) {
+        const Rect r = wanted.Intersect(whole);
+        if (!r.Empty())
+            held.parts.push_back({r.left, r.top, Raster(r.Width(), r.Height())});
+    }
+    std::vector<uint32_t> row(size_t(held.width));
+    if (!reader.ReadParts(held, row))
+        Fail(reader.ErrorCode());
+    return held;
 }
 
 } // namespace qw

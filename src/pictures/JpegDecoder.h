@@ -2,9 +2,11 @@
 #pragma once
 // JPEG pictures through libjpeg-turbo: baseline, progressive, arithmetic, greyscale, CMYK.
 #include "pictures/Raster.h"
+#include "system/Geometry.h"
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace qw {
 
@@ -13,5 +15,10 @@ namespace qw {
 // grey picture. Throws qw::Exception "JPEG error #<libjpeg message code>" or "Picture is too
 // large (WxH)".
 Raster DecodeJpeg(std::span<const uint8_t> data);
+
+// The same, holding only the rectangles that `keep` names for the picture's size (clipped to
+// it, apart from each other). Every row is decoded all the same, so the same files fail.
+PartialRaster DecodeJpegParts(std::span<const uint8_t> data,
+                              std::vector<Rect> (*keep)(int width, int height));
 
 } // namespace qw

@@ -111,7 +111,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 
 } // namespace
 
-LoadedPicture LoadPictureFile(const std::string& path, PictureUse use) {
+LoadedPicture LoadPictureFile(const std::string& path, PictureUse use, PartsToKeep keep) {
     std::string extension = ExtensionOf(path);
     std::string lowered = Lowered(extension);
     auto entry = std::find_if(kExtensions.begin(), kExtensions.end(),
@@ -123,27 +123,34 @@ LoadedPicture LoadPictureFile(const std::string& path, PictureUse use) {
         PictureFile file(path);
         // No file size limit for a page: the coded rows' own limit bounds what it takes.
         if (use == PictureUse::Page)
-            return {entry->format, {}, ReadPngPageTopFirst(file.Fd())};
+            return {entry->format, {}, ReadPngPageTopFirst(file.Fd()), nullptr};
         CheckFileSize(file);
-        return {entry->format, ReadPng(file.Fd()), nullptr};
+        return {entry->format, ReadPng(file.Fd()), nullptr, nullptr};
     }
     std::vector<uint8_t> bytes = ReadWholeFile(path);
+    if (keep && entry->format == PictureFormat::Jpeg) {
+        PartialRaster held = DecodeJpegParts(bytes, keep);
+        if (held.parts.size() == 1 && held.parts[0].raster.width == held.width &&
+            held.parts[0].raster.height == held.height)
+            return {entry->format, std::move(held.parts[0].raster), nullptr, nullptr};
+        return {entry->format, {}, nullptr, std::make_shared<PartialRaster>(std::move(held))};
+    }
     return DecodePicture(bytes, entry->format);
 }
 
 LoadedPicture DecodePicture(std::span<const uint8_t> data, PictureFormat format) {
     switch (format) {
     case PictureFormat::Png:
-        return {format, DecodePng(data), nullptr};
+        return {format, DecodePng(data), nullptr, nullptr};
     case PictureFormat::Jpeg:
-        return {format, DecodeJpeg(data), nullptr};
+        return {format, DecodeJpeg(data), nullptr, nullptr};
     case PictureFormat::Bitmap:
-        return {format, DecodeBmp(data), nullptr};
+        return {format, DecodeBmp(data), nullptr, nullptr};
     case PictureFormat::Icon:
-        return {format, DecodeIco(data), nullptr};
+        return {format, DecodeIco(data), nullptr, nullptr};
     case PictureFormat::Metafile:
         // Both extensions accept both kinds; the content tells them apart.
-        return {format, LooksLikeEmf(data) ? DecodeEmf(data) : DecodeWmf(data), nullptr};
+        return {format, LooksLikeEmf(data) ? DecodeEmf(data) : DecodeWmf(data), nullptr, nullptr};
     case PictureFormat::None:
         break;
     }

@@ -53,7 +53,7 @@ struct Loaded {
     LoadedPicture picture;
 };
 
-std::optional<Loaded> LoadAhead(const std::string& path, PictureUse use,
+std::optional<Loaded> LoadAhead(const std::string& path, PictureUse use, PartsToKeep keep,
                                 PicturePrefetch::Stamps stamps) {
     std::optional<FileStamp> before = StampFor(path, stamps);
     if (!before)
@@ -63,7 +63,7 @@ std::optional<Loaded> LoadAhead(const std::string& path, PictureUse use,
     if (checkContent && !(content = ContentSum(path)))
         return std::nullopt;
     try {
-        LoadedPicture picture = LoadPictureFile(path, use);
+        LoadedPicture picture = LoadPictureFile(path, use, keep);
         // Read before and after the decode and the same both times: what was decoded is it.
         if (StampFor(path, stamps) != before || (checkContent && ContentSum(path) != content))
             return std::nullopt;
@@ -80,6 +80,7 @@ struct PicturePrefetch::Job {
     enum class State { Waiting, Decoding, Done };
     std::string path;
     PictureUse use;
+    PartsToKeep keep;
     State state = State::Waiting;
     bool forgotten = false; // still decoding, for nobody
     std::optional<Loaded> result;
@@ -106,11 +107,11 @@ size_t PicturePrefetch::PlacesTakenLocked() const {
     }));
 }
 
-void PicturePrefetch::Start(const std::string& path, PictureUse use) {
+void PicturePrefetch::Start(const std::string& path, PictureUse use, PartsToKeep keep) {
     {
         std::lock_guard lock(m_mutex);
         for (const auto& job : m_jobs) {
-            if (job->path == path && job->use == use) {
+            if (job->path == path && job->use == use && job->keep == keep) {
                 job->forgotten = false; // wanted again while its decode is still under way
                 return;
             }
@@ -118,6 +119,7 @@ void PicturePrefetch::Start(const std::string& path, PictureUse use) {
         auto job = std::make_shared<Job>();
         job->path = path;
         job->use = use;
+        job->keep = keep;
         m_jobs.push_back(std::move(job));
         if (m_threads.empty())
             for (size_t i = 0; i < m_threadCount; ++i)
@@ -148,10 +150,10 @@ void PicturePrefetch::KeepOnly(std::span<const std::string> keep) {
     m_wakeWorker.notify_all();
 }
 
-bool PicturePrefetch::Underway(const std::string& path, PictureUse use) const {
+bool PicturePrefetch::Underway(const std::string& path, PictureUse use, PartsToKeep keep) const {
     std::lock_guard lock(m_mutex);
     return std::any_of(m_jobs.begin(), m_jobs.end(), [&](const auto& job) {
-        return job->path == path && job->use == use && !job->forgotten &&
+        return job->path == path && job->use == use && job->keep == keep && !job->forgotten &&
                job->state != Job::State::Waiting;
     });
 }
@@ -201,12 +203,13 @@ PicturePrefetch::Room::~Room() {
     m_owner->m_wakeWorker.notify_all();
 }
 
-std::optional<LoadedPicture> PicturePrefetch::Take(const std::string& path, PictureUse use) {
+std::optional<LoadedPicture> PicturePrefetch::Take(const std::string& path, PictureUse use,
+                                                   PartsToKeep keep) {
     std::shared_ptr<Job> mine;
     {
         std::unique_lock lock(m_mutex);
         auto it = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const auto& job) {
-            return job->path == path && job->use == use && !job->forgotten;
+            return job->path == path && job->use == use && job->keep == keep && !job->forgotten;
         });
         if (it == m_jobs.end())
             return std::nullopt;
@@ -246,7 +249,7 @@ void PicturePrefetch::Work() {
             return;
         job->state = Job::State::Decoding;
         lock.unlock();
-        std::optional<Loaded> result = LoadAhead(job->path, job->use, m_stamps);
+        std::optional<Loaded> result = LoadAhead(job->path, job->use, job->keep, m_stamps);
         lock.lock();
         job->state = Job::State::Done;
         if (job->forgotten) {

@@ -41,16 +41,18 @@ public:
     PicturePrefetch(const PicturePrefetch&) = delete;
     PicturePrefetch& operator=(const PicturePrefetch&) = delete;
 
-    // Asks for `path` to be read for `use`, unless it is asked for already. It waits in line,
-    // oldest first, while the capacity is taken.
-    void Start(const std::string& path, PictureUse use = PictureUse::Picture);
+    // Asks for `path` to be read for `use`, holding what `keep` names (LoadPictureFile), unless
+    // it is asked for already. It waits in line, oldest first, while the capacity is taken.
+    void Start(const std::string& path, PictureUse use = PictureUse::Picture,
+               PartsToKeep keep = nullptr);
     // Forgets every picture whose path is not in `keep`: held ones are freed at once, waiting
     // ones are not read, and one being decoded is freed when its decode ends.
     void KeepOnly(std::span<const std::string> keep);
     void Clear() { KeepOnly({}); }
     // Whether `path` for `use` is held or being decoded, so that Take will hand it out unless
     // its file changed or its decode failed.
-    bool Underway(const std::string& path, PictureUse use = PictureUse::Picture) const;
+    bool Underway(const std::string& path, PictureUse use = PictureUse::Picture,
+                  PartsToKeep keep = nullptr) const;
 
     // A place of the capacity kept free for a load the caller makes itself, so that its picture
     // and the spares together stay within the bound; no decode begins in it until the Room is
@@ -72,8 +74,8 @@ public:
     // The picture of `path` read for `use`, when it was asked for, decoded without fault and
     // its file is unchanged since; it is taken, so a second call finds nothing. Waits for a
     // decode of `path` under way; one still waiting in line is dropped instead.
-    std::optional<LoadedPicture> Take(const std::string& path,
-                                      PictureUse use = PictureUse::Picture);
+    std::optional<LoadedPicture> Take(const std::string& path, PictureUse use = PictureUse::Picture,
+                                      PartsToKeep keep = nullptr);
 
     // For tests and benchmarks: the paths asked for and not forgotten, in the order asked; the
     // places taken (held or being decoded, forgotten ones included); and a wait until no

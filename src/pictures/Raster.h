@@ -25,4 +25,17 @@ struct Raster {
     bool Empty() const { return width <= 0 || height <= 0; }
 };
 
+// Some rectangles of a larger picture, each held as a raster of its own: what a screen can show
+// of a picture far larger than it. The rectangles do not overlap.
+struct RasterPart {
+    int x = 0;
+    int y = 0;
+    Raster raster;
+};
+struct PartialRaster {
+    int width = 0; // of the whole picture
+    int height = 0;
+    std::vector<RasterPart> parts;
+};
+
 } // namespace qw

@@ -3,6 +3,8 @@
 
 #include "toolkit/Drawing.h"
 
+#include <algorithm>
+
 namespace qw {
 
 TImage::TImage(TWinControl* parent) : TControl(parent) {
@@ -100,6 +102,16 @@ bool TImage::OpaqueCovers(const Rect& screenRect) const {
     if (Mode(key) != BlendMode::Opaque)
         return false;
     Rect self = ScreenRect();
+    if (const PartialRaster* held = m_picture.Parts()) {
+        // Only where one part is drawn (never stretched: a part is not the whole).
+        const Point o = Origin();
+        return std::any_of(held->parts.begin(), held->parts.end(), [&](const RasterPart& part) {
+            Rect drawn =
+                Rect::FromSize(o.x + part.x, o.y + part.y, part.raster.width, part.raster.height)
+                    .Intersect(self);
+            return drawn.Intersect(screenRect) == screenRect;
+        });
+    }
     Rect drawn = self;
     if (!m_stretch) {
         Point o = Origin();
@@ -119,6 +131,13 @@ void TImage::Paint(PaintTarget& target) const {
             DrawCodedRasterStretched(target, *coded, self, self, mode, key);
         else
             DrawCodedRaster(target, *coded, Origin(), self, mode, key);
+        return;
+    }
+    if (const PartialRaster* held = m_picture.Parts()) {
+        // Each part where it lies in the whole picture; what no part holds is never on screen.
+        const Point o = Origin();
+        for (const RasterPart& part : held->parts)
+            DrawRaster(target, part.raster, {o.x + part.x, o.y + part.y}, self, mode, key);
         return;
     }
     const Raster& raster = *m_picture.Pixels();

@@ -15,6 +15,30 @@ namespace qw {
 namespace {
 constexpr int kBoxWidth = 640;
 constexpr int kBoxHeight = 473;
+constexpr int kBoxLeft = 176;
+constexpr int kBoxTop = 176;
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+// What of a width x height picture the screen can ever show, so that a picture far larger than
+// the screen is not held whole: its middle screenful (the full-screen view, and the box with
+// centring on) and its top-left corner down to the screen's edges (the box before centring,
+// and the box at the picture's own size after a failed load). A picture no larger than the
+// screen, or one whose two parts would meet, is held whole.
+std::vector<Rect> ShownParts(int width, int height) {
+    const Rect whole = Rect::FromSize(0, 0, width, height);
+    if (width <= kScreenWidth && height <= kScreenHeight)
+        return {whole};
+    // Where a centred image of the screen's size starts in the picture (TImage's centring).
+    const Rect middle = Rect::FromSize(-((kScreenWidth - width) / 2),
+                                       -((kScreenHeight - height) / 2), kScreenWidth, kScreenHeight)
+                            .Intersect(whole);
+    const Rect corner =
+        Rect::FromSize(0, 0, kScreenWidth - kBoxLeft, kScreenHeight - kBoxTop).Intersect(whole);
+    if (!middle.Intersect(corner).Empty())
+        return {corner.Union(middle)};
+    return {corner, middle};
+}
 
 // The pictures the next key is likely to ask for, beside `path` in the open category: the next
 // and the previous, or the next two in the direction of `streak` (+1, -1) while a key steps on
@@ -55,11 +79,11 @@ void TForm1::ShowPicture(const std::string& path) {
     // A load of its own takes one of the spares' places while it runs: the old picture, the
     // new one and the spares stay within three pictures.
     std::optional<PicturePrefetch::Room> room;
-    if (!ahead.Underway(path))
+    if (!ahead.Underway(path, PictureUse::Picture, &ShownParts))
         room.emplace(ahead.MakeRoom());
     auto readSpares = [&] {
         for (const std::string& spare : spares)
-            ahead.Start(spare);
+            ahead.Start(spare, PictureUse::Picture, &ShownParts);
     };
 
     // With AutoSize back on, a failed load leaves the box at the old picture's own size.
@@ -67,7 +91,7 @@ void TForm1::ShowPicture(const std::string& path) {
     Image8->SetStretch(false);
     try {
         // Taken from the spares when it was read ahead and its file is unchanged.
-        Image8->Picture().LoadFromFile(path, PictureUse::Picture, &ahead);
+        Image8->Picture().LoadFromFile(path, PictureUse::Picture, &ahead, &ShownParts);
     } catch (...) {
         readSpares(); // the next step goes on from here
         throw;

@@ -520,3 +520,61 @@ TEST_F(PictureViewerTest, BoxOpensNoFullScreenViewOutsideHires) {
 }
 
 } // namespace
+
+// A JPEG far larger than the screen is held only in the parts the screen can show, and every
+// view of it shows exactly what the whole picture would: the box before and after centring, the
+// full-screen view, and the box at the picture's own size after a failed load.
+TEST_F(PictureViewerTest, AJpegLargerThanTheScreenShowsAsIfHeldWhole) {
+    constexpr int kW = 3001, kH = 2401; // odd sizes: centring truncates
+    dir.MakeDir("MAG/HIRES/shots");
+    WriteJpeg(PicturePath("a_big.jpg"), MakeRaster(kW, kH, Where), 90);
+    WritePicture("b_small.png", 320, 240);
+    dir.Write("MAG/HIRES/shots/c_notes.txt", "not a picture");
+    const Raster whole = LoadPictureFile(PicturePath("a_big.jpg")).raster;
+    ASSERT_EQ(whole.width, kW);
+    StartMagazine();
+
+    // Screen pixels against the whole picture's, the picture's (0,0) at screen (ox, oy).
+    auto expectShown = [&](const char* what, int ox, int oy, Rect screen) {
+        SCOPED_TRACE(what);
+        int differing = 0;
+        for (int y = screen.top; y < screen.bottom; y += 7)
+            for (int x = screen.left; x < screen.right; x += 7)
+                differing += hp.PixelAt(x, y) != whole.At(x - ox, y - oy);
+        for (Point p : {Point{screen.left, screen.top}, Point{screen.right - 1, screen.bottom - 1}})
+            differing += hp.PixelAt(p.x, p.y) != whole.At(p.x - ox, p.y - oy);
+        EXPECT_EQ(differing, 0);
+    };
+    // The box above the frame decoration drawn over its lower left corner (from row 606).
+    const Rect box = {176, 176, 816, 606};
+    const Rect screen = Rect::FromSize(0, 0, 1024, 768);
+
+    OpenPicture(0);
+    const PartialRaster* held = Form().Image8->Picture().Parts();
+    ASSERT_NE(held, nullptr);
+    size_t pixels = 0;
+    for (const RasterPart& part : held->parts)
+        pixels += size_t(part.raster.width) * size_t(part.raster.height);
+    EXPECT_LE(pixels, size_t(848 * 592 + 1024 * 768)) << "more than the screen can show";
+    expectShown("the box, not yet centred", 176, 176, box);
+
+    hp.Click(500, 400);
+    ASSERT_TRUE(Form().Panel1->Visible());
+    expectShown("full screen", (1024 - kW) / 2, (768 - kH) / 2, screen);
+    hp.Click(500, 400);
+
+    for (int key : {VK_DOWN, VK_UP}) { // centring goes on at the small picture
+        hp.KeyDown(key);
+        hp.KeyUp(key);
+    }
+    ASSERT_EQ(session.TopDialog(), nullptr) << session.TopDialogText();
+    expectShown("the box, centred", 176 + (640 - kW) / 2, 176 + (473 - kH) / 2, box);
+
+    hp.KeyDown(VK_UP); // wraps to the file no decoder claims
+    EXPECT_EQ(session.TopDialogText(), "Unknown picture file extension (.txt)");
+    session.CloseDialog();
+    hp.KeyUp(VK_UP);
+    EXPECT_TRUE(Form().Image8->AutoSize());
+    // Past the box's usual right edge, as far as the viewing area goes.
+    expectShown("the box at the picture's own size", 176, 176, {176, 176, 852, 606});
+}
