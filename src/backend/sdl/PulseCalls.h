@@ -3,7 +3,7 @@
 // The functions of libpulse, the sound server's client library: opened at the first call
 // (system/LazyLibrary.h), so that a machine without it plays through SDL's own drivers. The
 // music's stream (PulseOutputPosix.cpp) and the look at the server before SDL's audio is started
-// anew (SoundServer.cpp) share it.
+// anew (SoundServerPosix.cpp) share it.
 #include "system/LazyLibrary.h"
 
 #include <pulse/pulseaudio.h>

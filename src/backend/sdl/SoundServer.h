@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A look at the sound server that SDL's sound server driver talks to, through libpulse.
-#include "backend/sdl/PulseCalls.h"
 
 namespace qw {
 

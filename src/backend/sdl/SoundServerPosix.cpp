@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "backend/sdl/SoundServer.h"
 
+#include "backend/sdl/PulseCalls.h"
+
 #include <chrono>
 #include <exception>
 
