@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace qw {
 
 namespace {
@@ -27,21 +29,20 @@ public:
     bool AppendSortKey(std::string_view name, std::string& keys) const override {
         const std::wstring wide = Utf16(name);
         const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
-        // An empty name still has a key (its terminating byte alone).
+        // The key's length in bytes, with its terminating zero byte. The key is made in a
+        // buffer of its own with room to spare: not every implementation of the call keeps to
+        // the length it announced.
         const int needed = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, wide.c_str(),
                                          int(wide.size()), nullptr, 0, nullptr, nullptr, 0);
         if (needed <= 0)
-            return wide.empty();
-        const size_t start = keys.size();
-        keys.resize(start + size_t(needed));
-        const int got = LCMapStringEx(
-            LOCALE_NAME_USER_DEFAULT, flags, wide.c_str(), int(wide.size()),
-            reinterpret_cast<LPWSTR>(keys.data() + start), needed, nullptr, nullptr, 0);
-        if (got <= 0) {
-            keys.resize(start);
             return false;
-        }
-        keys.resize(start + size_t(got) - 1); // without the terminating zero byte
+        std::vector<BYTE> key(size_t(needed) * 2 + 64);
+        const int got = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, wide.c_str(),
+                                      int(wide.size()), reinterpret_cast<LPWSTR>(key.data()),
+                                      int(key.size()), nullptr, nullptr, 0);
+        if (got <= 0 || size_t(got) > key.size())
+            return false;
+        keys.append(reinterpret_cast<const char*>(key.data()), size_t(got) - 1);
         return true;
     }
 };

@@ -32,10 +32,6 @@ void GuardDesktopMode(SdlPlatform* platform) {
     });
 }
 
-void WatchSessionEnd(SDL_Window*) {
-    // The session's end reaches an X program as the loss of its display or as a signal.
-}
-
 void ReleaseDesktopModeGuard() {
     g_instance = nullptr;
 }

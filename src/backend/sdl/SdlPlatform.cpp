@@ -153,7 +153,6 @@ void SdlPlatform::EnsureWindow() {
     m_window = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kScreenWidth, kScreenHeight,
                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | highDpi);
-    WatchSessionEnd(m_window);
     UpdateLayout();
 }
 

@@ -1,0 +1,266 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""The Windows edition under Wine, judged as the Linux program is (tests/display/).
+
+    tests/windows/wine_suite.py BUILD_DIR WIN64_BUILD_DIR prefix|CASE ...
+
+"prefix" makes the private Wine prefix (WIN64_BUILD_DIR/wine-prefix) that the cases share;
+Wine's first start of a prefix is slow, so it is made once per test run. Each case runs
+WIN64_BUILD_DIR/bin/quartzwell.exe under Wine on an X server of its own and holds what the
+screen shows against what the magazine composes headless (BUILD_DIR's qw_display_reference,
+the Linux build of the same code). Every wait is for an event. Exit code 77 (skipped) when the
+Windows build or Wine is absent.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "display"))
+from context import (DESKTOP, SAMPLE_ROAD, SWITCHED, T_START, T_UI, Context,  # noqa: E402
+                     leave_by_exit_spot, parked, pt)
+from display_suite import (after_start_up_box, check_box_shown, check_sound,  # noqa: E402
+                           walk_sample_road)
+from magazine import (LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build, Reference,  # noqa: E402
+                      category_row)
+from xdisplay import Failure, Skip, wait_for  # noqa: E402
+
+SKIP = 77
+
+
+class WineBuild:
+    """The Windows program folder and the Wine prefix its cases share."""
+
+    def __init__(self, path):
+        self.path = os.path.abspath(path)
+        self.bin = os.path.join(self.path, "bin")
+        self.exe = os.path.join(self.bin, "quartzwell.exe")
+        self.prefix = os.path.join(self.path, "wine-prefix")
+
+    def env(self):
+        return {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEARCH": "win64",
+                "WINEDLLOVERRIDES": "mscoree,mshtml="}
+
+    def make_prefix(self):
+        shutil.rmtree(self.prefix, ignore_errors=True)
+        env = dict(os.environ, **self.env())
+        env.pop("DISPLAY", None)
+        subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=600)
+        subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=600)
+
+    def program_files(self):
+        """What a magazine folder holds of the program: the .exe, the DLLs, lib/."""
+        return [n for n in os.listdir(self.bin)
+                if n.endswith((".exe", ".dll")) or n == "lib"]
+
+
+def win_magazine(wb, folder, mag, info_page=True):
+    """A magazine folder with its own copy of the Windows program beside `mag`."""
+    os.makedirs(folder)
+    for name in wb.program_files():
+        source = os.path.join(wb.bin, name)
+        if os.path.isdir(source):
+            shutil.copytree(source, os.path.join(folder, name))
+        else:
+            shutil.copy2(source, folder)
+    if info_page:
+        shutil.copy2(os.path.join(wb.bin, "quartzwell.png"), folder)
+    os.symlink(mag, os.path.join(folder, "MAG"))
+    return folder
+
+
+class WineContext(Context):
+    def __init__(self, build, wb, name, work):
+        super().__init__(build, name, work)
+        self.wb = wb
+        # A Wine server left from an earlier run would hold on to that run's X display.
+        self.stop_wine()
+
+    def stop_wine(self):
+        env = dict(os.environ, **self.wb.env())
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+
+    def wine_program(self, server, folder, env=None):
+        full = dict(self.wb.env())
+        full.update(env or {})
+        return self.program(server, exe=os.path.join(folder, "quartzwell.exe"), env=full,
+                            command=["wine", os.path.join(folder, "quartzwell.exe")])
+
+    def program(self, server, exe=None, env=None, command=None):
+        from magazine import Program
+        p = Program(server, exe or self.build.exe, self.work, env,
+                    name=f"quartzwell-{len(self.programs)}", command=command)
+        self.programs.append(p)
+        return p
+
+    def cleanup(self):
+        super().cleanup()
+        self.stop_wine()
+
+
+def sample_folder(ctx):
+    return win_magazine(ctx.wb, os.path.join(ctx.work, "mag"),
+                        os.path.join(ctx.build.sample, "MAG"))
+
+
+def case_sample(ctx):
+    """The sample through the .exe: the skin as composed headless (labels in Tahoma), MUSIC's
+    menu, a category's list, a track's title line, the music on SDL's disk driver, and the exit
+    spot ending it with status 0."""
+    folder = sample_folder(ctx)
+    server = ctx.server((1024, 768))
+    ref = Reference(ctx.build, ctx.work, folder, parked(SAMPLE_ROAD))
+    audio = os.path.join(ctx.work, "audio.raw")
+    program = ctx.wine_program(server, folder,
+                               {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio})
+    program.wait_first_frame(T_START)
+    walk_sample_road(ctx, server, program, ref)
+    leave_by_exit_spot(ctx, server, program)
+    check_sound(audio)
+
+
+def case_no_sound_device(ctx):
+    """Without a sound device: "BASS Init Error", Enter closes it, then the magazine."""
+    folder = sample_folder(ctx)
+    server = ctx.server((1024, 768))
+    ref = Reference(ctx.build, ctx.work, folder, ["box", "save box", "key 13"] +
+                    parked(SAMPLE_ROAD), no_sound=True)
+    left, top, w, h = ref.boxes[0]
+    template = ref["box"][top:top + h, left:left + w]
+    program = ctx.wine_program(server, folder, {"SDL_AUDIODRIVER": "no-such-sound-driver"})
+    program.wait_first_frame(T_START)
+    check_box_shown(ctx, server, program, template, "BASS Init Error")
+    server.xdotool("key", "Return")
+    after_start_up_box(ctx, server, program, ref, "BASS Init Error")
+    walk_sample_road(ctx, server, program, ref)
+    leave_by_exit_spot(ctx, server, program)
+
+
+# Latin and Cyrillic names, with accents and letter case, in an order no listing keeps by
+# chance: the list must show them as the Linux program's collation orders them. (Both scripts
+# are in the labels' Tahoma, so the two editions draw them alike; Wine's Tahoma has no Greek,
+# which Windows draws from another face than Linux.)
+SCRIPT_NAMES = ["zeta.mod", "Жук.mod", "ärger.mod", "Zebra.mod", "Борис.mod", "alpha.mod",
+                "École.mod", "ёлка.mod", "ecole.mod", "борщ.mod", "Äpfel.mod", "beta.mod"]
+
+
+def case_names_in_scripts(ctx):
+    """A category of names in Latin and Cyrillic lists in the same order, drawn the same, as
+    the Linux program's."""
+    mag = os.path.join(ctx.work, "names-MAG")
+    category = os.path.join(mag, "MUSIC", "Names")
+    os.makedirs(category)
+    module = os.path.join(ctx.build.sample, "MAG", "MUSIC")
+    first = sorted(os.path.join(dp, f) for dp, _, fs in os.walk(module) for f in fs
+                   if not f.lower().endswith("mp3"))[0]
+    for name in SCRIPT_NAMES:
+        shutil.copy2(first, os.path.join(category, name))
+    folder = win_magazine(ctx.wb, os.path.join(ctx.work, "names"), mag)
+    server = ctx.server((1024, 768))
+    ref = Reference(ctx.build, ctx.work, folder,
+                    parked([f"click {pt(WORDS['MUSIC'])}", f"click {pt(category_row(0))}",
+                            "save list"]))
+    program = ctx.wine_program(server, folder, {"SDL_AUDIODRIVER": "dummy"})
+    program.wait_first_frame(T_START)
+    ctx.click(server, WORDS["MUSIC"])
+    ctx.click(server, category_row(0))
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["list"], LIST, "the names listed as on Linux")
+    leave_by_exit_spot(ctx, server, program)
+
+
+def case_mode_switch(ctx):
+    """On Xorg's dummy driver, which really switches: 1024x768 while the program runs, the
+    skin covering it, and the desktop mode back after the exit spot."""
+    folder = sample_folder(ctx)
+    server = ctx.server("xorg")
+    if server.mode() != DESKTOP:
+        raise Failure(f"the server's desktop is {server.mode()}, not {DESKTOP}")
+    ref = Reference(ctx.build, ctx.work, folder,
+                    parked(["save start", f"click {pt(WORDS['MUSIC'])}", "save menu"]))
+    program = ctx.wine_program(server, folder, {"SDL_AUDIODRIVER": "dummy"})
+    program.wait_first_frame(T_START)
+    wait_for(lambda: server.mode() == SWITCHED, T_UI,
+             lambda: f"the display to switch to 1024x768 (xrandr: {server.mode()})")
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["start"], SCREEN, "the skin on the switched screen",
+                  ignore=[TITLE])
+    ctx.click(server, WORDS["MUSIC"])
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["menu"], VIEWER, "the MUSIC menu")
+    leave_by_exit_spot(ctx, server, program)
+    wait_for(lambda: server.mode() == DESKTOP, T_UI,
+             lambda: f"the desktop mode after the exit (xrandr: {server.mode()})")
+
+
+CASES = {
+    "sample": case_sample,
+    "no-sound-device": case_no_sound_device,
+    "names-in-scripts": case_names_in_scripts,
+    "mode-switch": case_mode_switch,
+}
+
+
+def run_case(build, wb, name):
+    work = tempfile.mkdtemp(prefix=f"qw-wine-{name}-")
+    ctx = WineContext(build, wb, name, work)
+    started = time.monotonic()
+    try:
+        CASES[name](ctx)
+        verdict = "PASS"
+    except Skip as e:
+        verdict = "SKIP"
+        ctx.note(str(e))
+    except Failure as e:
+        verdict = "FAIL"
+        ctx.note(f"{e}")
+        ctx.note(f"evidence: {ctx.keep_evidence()}")
+    except Exception:
+        verdict = "FAIL"
+        ctx.note(traceback.format_exc())
+        ctx.note(f"evidence: {ctx.keep_evidence()}")
+    finally:
+        ctx.cleanup()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{verdict} {name} ({time.monotonic() - started:.1f} s)", flush=True)
+    return verdict
+
+
+def main():
+    if len(sys.argv) < 4:
+        raise SystemExit(__doc__)
+    if not sys.argv[2]:
+        print("skipped: no Windows build given (cmake -DQW_WIN64_BUILD=DIR, DIR made by "
+              "bash scripts/qw.sh windows)")
+        return SKIP
+    wb = WineBuild(sys.argv[2])
+    if not os.path.exists(wb.exe):
+        print(f"skipped: no Windows build ({wb.exe} is missing; bash scripts/qw.sh windows "
+              f"makes it)")
+        return SKIP
+    if not shutil.which("wine"):
+        print("skipped: Wine is not installed (Debian: wine wine64)")
+        return SKIP
+    if sys.argv[3] == "prefix":
+        wb.make_prefix()
+        return 0
+    if not os.path.isdir(wb.prefix):
+        print(f"skipped: no Wine prefix at {wb.prefix} (the Wine.prefix test makes it)")
+        return SKIP
+    build = Build(sys.argv[1])
+    verdicts = [run_case(build, wb, n) for n in sys.argv[3:]]
+    if "FAIL" in verdicts:
+        return 1
+    return SKIP if all(v == "SKIP" for v in verdicts) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
