@@ -16,25 +16,16 @@ CPU is the process's own utime + stime (all its threads) over the window, from /
 """
 import os
 import random
-import shutil
 import statistics
 import sys
-import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "display"))
-from magazine import Build, Program, make_magazine  # noqa: E402
-from sound_server import Recorder, SoundServer  # noqa: E402
-from xdisplay import XServer, wait_for  # noqa: E402
+from benchlib import cpu_seconds, servers
+from magazine import Build, Program, make_magazine
+from sound_server import Recorder
+from xdisplay import wait_for
 
 CPU_WINDOW_S = 30
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def cpu_percent(pid, seconds):
@@ -49,58 +40,54 @@ def main():
         return 2
     build = Build(sys.argv[1])
     cycles = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    work = tempfile.mkdtemp(prefix="qw-device-loss-")
-    sound = SoundServer(work).start()
-    server = XServer.xvfb(work, 1024, 768).start()
     program = None
-    try:
-        sound.add_sink()
-        folder = make_magazine(build, os.path.join(work, "magazine"))
-        env = sound.env()
-        env["SDL_AUDIODRIVER"] = "pulseaudio"
-        program = Program(server, os.path.join(folder, "quartzwell"), work, env=env)
-        program.wait_first_frame(90)
-        recorder = Recorder(sound, work, "start")
-        wait_for(lambda: recorder.first_sound() is not None, 90, "the music")
-        recorder.stop()
-
-        playing = cpu_percent(program.pid, CPU_WINDOW_S)
-        print(f"CPU, music playing, no input, {CPU_WINDOW_S} s: {playing:.2f}% of a core")
-
-        sound.remove_sink()
-        wait_for(lambda: sound.clients_of(program.pid) == 0, 60, "the program to drop its stream")
-        lost = cpu_percent(program.pid, CPU_WINDOW_S)
-        program.check_alive("while the sink was gone")
-        print(f"CPU, sink gone (silent, reopening every 2 s), {CPU_WINDOW_S} s: {lost:.2f}% of a "
-              f"core (budget: at most the figure above, and at most 2%)")
-
-        backs = []
-        for cycle in range(cycles):
-            if cycle > 0:
-                sound.remove_sink()
-                wait_for(lambda: sound.clients_of(program.pid) == 0, 60, "the stream dropped")
-            time.sleep(3 + random.random() * 2)  # away a while, at any phase of the retries
+    with servers("device-loss") as (work, sound, server):
+        try:
             sound.add_sink()
-            back = time.monotonic()
-            recorder = Recorder(sound, work, f"cycle{cycle}")
-            # The program's stream on the returned sink, seen at most 20 ms late (parecord writes
-            # its file in bursts about 2 s apart, so the file cannot time the first sound); the
-            # recording then shows that the stream carries the music.
-            wait_for(lambda: "protocol-native" in sound.pactl("list", "short", "sink-inputs"),
-                     60, "the program's stream on the returned sink", 0.02)
-            backs.append(time.monotonic() - back)
-            wait_for(lambda: recorder.first_sound() is not None, 60, "the music again")
+            folder = make_magazine(build, os.path.join(work, "magazine"))
+            env = sound.env()
+            env["SDL_AUDIODRIVER"] = "pulseaudio"
+            program = Program(server, os.path.join(folder, "quartzwell"), work, env=env)
+            program.wait_first_frame(90)
+            recorder = Recorder(sound, work, "start")
+            wait_for(lambda: recorder.first_sound() is not None, 90, "the music")
             recorder.stop()
-            program.check_alive("after the sink came back")
-        print("stream back on the returned sink, with music, after s: " +
-              ", ".join(f"{b:.2f}" for b in backs) +
-              f"; median {statistics.median(backs):.2f}, max {max(backs):.2f} (budget: 3 s)")
-    finally:
-        if program:
-            program.kill()
-        server.stop()
-        sound.stop()
-        shutil.rmtree(work, ignore_errors=True)
+
+            playing = cpu_percent(program.pid, CPU_WINDOW_S)
+            print(f"CPU, music playing, no input, {CPU_WINDOW_S} s: {playing:.2f}% of a core")
+
+            sound.remove_sink()
+            wait_for(lambda: sound.clients_of(program.pid) == 0, 60,
+                     "the program to drop its stream")
+            lost = cpu_percent(program.pid, CPU_WINDOW_S)
+            program.check_alive("while the sink was gone")
+            print(f"CPU, sink gone (silent, reopening every 2 s), {CPU_WINDOW_S} s: {lost:.2f}% "
+                  f"of a core (budget: at most the figure above, and at most 2%)")
+
+            backs = []
+            for cycle in range(cycles):
+                if cycle > 0:
+                    sound.remove_sink()
+                    wait_for(lambda: sound.clients_of(program.pid) == 0, 60, "the stream dropped")
+                time.sleep(3 + random.random() * 2)  # away a while, at any phase of the retries
+                sound.add_sink()
+                back = time.monotonic()
+                recorder = Recorder(sound, work, f"cycle{cycle}")
+                # The program's stream on the returned sink, seen at most 20 ms late (parecord
+                # writes its file in bursts about 2 s apart, so the file cannot time the first
+                # sound); the recording then shows that the stream carries the music.
+                wait_for(lambda: "protocol-native" in sound.pactl("list", "short", "sink-inputs"),
+                         60, "the program's stream on the returned sink", 0.02)
+                backs.append(time.monotonic() - back)
+                wait_for(lambda: recorder.first_sound() is not None, 60, "the music again")
+                recorder.stop()
+                program.check_alive("after the sink came back")
+            print("stream back on the returned sink, with music, after s: " +
+                  ", ".join(f"{b:.2f}" for b in backs) +
+                  f"; median {statistics.median(backs):.2f}, max {max(backs):.2f} (budget: 3 s)")
+        finally:
+            if program:
+                program.kill()
     return 0
 
 

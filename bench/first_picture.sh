@@ -9,12 +9,9 @@
 #   QW_FIRST_PICTURE_XORG=1 bash bench/first_picture.sh ... on Xorg's dummy driver, which really
 #                                                            switches to 1024x768 (needs root)
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-runs=${2:-9}
-for tool in Xvfb feh cc pkg-config; do
-    command -v $tool >/dev/null || { echo "first_picture: $tool is missing" >&2; exit 2; }
-done
+source "$(dirname "$0")/own-xvfb.sh"
+bench_args 9 "$@"
+need_tools Xvfb feh cc pkg-config
 [ -x "$build/tests/qw_display_reference" ] ||
     { echo "first_picture: build the project (with its tests) first" >&2; exit 2; }
 work=$(mktemp -d /tmp/qw-first-picture-XXXXXX)
@@ -22,43 +19,12 @@ cc -O2 -o "$work/pixel_watch" "$root/bench/pixel_watch.c" $(pkg-config --cflags 
     { echo "first_picture: cannot build pixel_watch" >&2; exit 1; }
 printf 'save %s\n' "$work/start.png" | "$build/tests/qw_display_reference" "$build/bin" >/dev/null ||
     { echo "first_picture: the reference screen could not be composed" >&2; exit 1; }
-source "$(dirname "$0")/own-xvfb.sh"
 trap own_xvfb_cleanup EXIT
 
 if [ -n "${QW_FIRST_PICTURE_XORG:-}" ]; then
-    cat >"$work/xorg.conf" <<'CONF'
-Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 256000
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0-1000.0
-    VertRefresh 5.0-200.0
-    Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
-    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1920x1080" "1024x768"
-        Virtual 1920 1080
-    EndSubSection
-EndSection
-CONF
     number=$work/xorg-display
-    Xorg -config "$work/xorg.conf" -noreset -nolisten tcp -sharevts -novtswitch -br \
-        -logfile "$work/xorg.log" -displayfd 3 3>"$number" >/dev/null 2>&1 &
+    Xorg -config "$root/tests/display/xorg-dummy.conf" -noreset -nolisten tcp -sharevts \
+        -novtswitch -br -logfile "$work/xorg.log" -displayfd 3 3>"$number" >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 200); do read -r n <"$number" 2>/dev/null && break; sleep 0.05; done
     [ -n "${n:-}" ] || { echo "first_picture: Xorg would not start" >&2; exit 1; }

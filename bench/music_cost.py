@@ -23,31 +23,14 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "display"))
-from magazine import Build, Program, make_magazine  # noqa: E402
-from sound_server import SoundServer  # noqa: E402
-from xdisplay import XServer, wait_for  # noqa: E402
+from benchlib import HERE, cpu_seconds, peak_rss_mb, servers
+from magazine import Build, Program, make_magazine
+from xdisplay import wait_for
 
 WARMUP_S = 3
 CORPUS = os.path.join(HERE, "..", "..", "shared", "corpus", "music", "modules")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def peak_rss_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
 
 
 def music_files(build):
@@ -136,11 +119,8 @@ def main():
     for tool in ("openmpt123", "mpg123"):
         if shutil.which(tool) is None:
             raise SystemExit(f"{tool} is not installed (Debian: {tool})")
-    work = tempfile.mkdtemp(prefix="qw-music-cost-")
-    sound = SoundServer(work).start()
-    server = XServer.xvfb(work, 1024, 768).start()
     results = {}  # (file, kind) -> [(player %, server %, MB)]
-    try:
+    with servers("music-cost") as (work, sound, server):
         sound.add_sink()
         files = music_files(build)
         time.sleep(1)
@@ -180,10 +160,6 @@ def main():
                 b = med["before"]
                 print(f"  before: {b[0]:.2f}% + server {b[1]:.2f}% (together {b[3]:.2f}%; peak "
                       f"{b[2]:.1f} MB); ratio {b[3] / p[3]:.2f}x")
-    finally:
-        server.stop()
-        sound.stop()
-        shutil.rmtree(work, ignore_errors=True)
     return 0
 
 

@@ -19,26 +19,30 @@ core run for 20 s. NAME=VALUE pairs go into the program's environment.
 import ctypes
 import fcntl
 import os
-import shutil
 import signal
 import statistics
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "display"))
-from magazine import WORDS, Build, Program, category_row, file_line, make_magazine  # noqa: E402
-from sound_server import SINK, SoundServer  # noqa: E402
-from xdisplay import Xlib, XServer, wait_for  # noqa: E402
+from benchlib import servers
+from magazine import WORDS, Build, Program, category_row, file_line, make_magazine
+from sound_server import SINK
+from xdisplay import Xlib, wait_for
 
 RATE = 44100
 PLAY, PAUSE, STOP, NEXT = (532, 726), (557, 726), (582, 726), (607, 726)
+# Each repeat's presses after the low tone has started, in order: the result's name and how it
+# is printed, the button, what the recording must show after it, and the rest that follows.
+PRESSES = [("pause", "Pause, tone gone", PAUSE, "silent", 0.5),
+           ("resume", "Pause again, tone back", PAUSE, "sound", 0.7),
+           ("stop", "Stop, tone gone", STOP, "silent", 0.5),
+           ("play", "Play, tone back", PLAY, "sound", 0.7),
+           ("next", "Next, the other tone", NEXT, "high", 0.7)]
 
 
 def tone_module(title, wave_bytes, patterns):
@@ -229,111 +233,92 @@ def main():
         return 2
     build = Build(args[0])
     repeats = int(args[1]) if len(args) > 1 else 5
-    work = tempfile.mkdtemp(prefix="qw-music-reaction-")
-    sound = SoundServer(work, log_level="debug")  # the server logs each underrun at debug level
-    sound.start()
-    server = XServer.xvfb(work, 1024, 768).start()
     program = recorder = None
     reference, underruns, provoked = [], 0, 0
-    results = {k: [] for k in ("pause", "resume", "stop", "play", "next", "end")}
-    try:
-        sound.add_sink()
-        env = sound.env()
-        env["SDL_AUDIODRIVER"] = "pulseaudio"
-        env.update(program_env)
-        clicker = Clicker(server)
-        recorder = StampedRecorder(sound)
-        reference = reference_clicks(sound, recorder, repeats)
+    results = {k: [] for k in [p[0] for p in PRESSES] + ["end"]}
+    # The sound server logs each underrun at debug level.
+    with servers("music-reaction", log_level="debug") as (work, sound, server):
+        try:
+            sound.add_sink()
+            env = sound.env()
+            env["SDL_AUDIODRIVER"] = "pulseaudio"
+            env.update(program_env)
+            clicker = Clicker(server)
+            recorder = StampedRecorder(sound)
+            reference = reference_clicks(sound, recorder, repeats)
 
-        program = Program(server, os.path.join(magazine(build, work, "long", 4), "quartzwell"),
-                          work, env=env)
-        program.wait_first_frame(90)
-        wait_for(lambda: change_after(recorder, time.monotonic() - 2.2, "sound", 0.1)
-                 is not None, 60, "the music")
-        # The low tone's line in the file list, to start from the same place each time.
-        clicker.click(WORDS["MUSIC"])
-        time.sleep(0.3)
-        clicker.click(category_row(0))
-        time.sleep(0.3)
-        for _ in range(repeats):
-            t = clicker.click(file_line(0))
-            if change_after(recorder, t, "low") is None:
-                raise SystemExit("the low tone did not play")
-            time.sleep(0.7)
-            t = clicker.click(PAUSE)
-            results["pause"].append(change_after(recorder, t, "silent"))
-            time.sleep(0.5)
-            t = clicker.click(PAUSE)
-            results["resume"].append(change_after(recorder, t, "sound"))
-            time.sleep(0.7)
-            t = clicker.click(STOP)
-            results["stop"].append(change_after(recorder, t, "silent"))
-            time.sleep(0.5)
-            t = clicker.click(PLAY)
-            results["play"].append(change_after(recorder, t, "sound"))
-            time.sleep(0.7)
-            t = clicker.click(NEXT)
-            results["next"].append(change_after(recorder, t, "high"))
-            time.sleep(0.7)
-        program.check_alive("while the buttons were pressed")
+            program = Program(server, os.path.join(magazine(build, work, "long", 4), "quartzwell"),
+                              work, env=env)
+            program.wait_first_frame(90)
+            wait_for(lambda: change_after(recorder, time.monotonic() - 2.2, "sound", 0.1)
+                     is not None, 60, "the music")
+            # The low tone's line in the file list, to start from the same place each time.
+            clicker.click(WORDS["MUSIC"])
+            time.sleep(0.3)
+            clicker.click(category_row(0))
+            time.sleep(0.3)
+            for _ in range(repeats):
+                t = clicker.click(file_line(0))
+                if change_after(recorder, t, "low") is None:
+                    raise SystemExit("the low tone did not play")
+                time.sleep(0.7)
+                for name, _, button, heard, rest in PRESSES:
+                    t = clicker.click(button)
+                    results[name].append(change_after(recorder, t, heard))
+                    time.sleep(rest)
+            program.check_alive("while the buttons were pressed")
 
-        # Underruns under load: busy loops on every core while the music plays.
-        log_before = os.path.getsize(sound.log)
-        busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
-                for _ in range(4 * os.cpu_count())]
-        time.sleep(20)
-        for b in busy:
-            b.kill()
-        for b in busy:
-            b.wait()
-        underruns = logged_underruns(sound, log_before)
-        # The same count for a program held still for 0.4 s, longer than any buffer: it must
-        # show, or the count above means nothing.
-        log_before = os.path.getsize(sound.log)
-        os.kill(program.pid, signal.SIGSTOP)
-        time.sleep(0.4)
-        os.kill(program.pid, signal.SIGCONT)
-        time.sleep(1)
-        provoked = logged_underruns(sound, log_before)
-        program.kill()
-
-        # The end of a track: 3.84 s tracks, each followed by the other.
-        program = Program(server, os.path.join(magazine(build, work, "short", 1), "quartzwell"),
-                          work, env=env, name="short")
-        program.wait_first_frame(90)
-        time.sleep(1)
-        samples, start = recorder.samples()
-        now = start + len(samples) / RATE
-        while len(results["end"]) < repeats:
-            time.sleep(0.5)
-            samples, start = recorder.samples()
-            i0 = int((now - start) * RATE)
-            seg = samples[i0:]
-            # A tone, then silence (the track's end), then a tone again.
-            on = first_index(seg, "sound")
-            off = None if on is None else first_index(seg[on:], "silent")
-            if off is None or len(seg) - (on + off) < RATE:
-                continue
-            back = first_index(seg[on + off:], "sound")
-            results["end"].append(None if back is None else back / RATE)
-            now = (i0 + on + off) / RATE + start + 0.5
-        program.check_alive("at the ends of tracks")
-    finally:
-        if program:
+            # Underruns under load: busy loops on every core while the music plays.
+            log_before = os.path.getsize(sound.log)
+            busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                    for _ in range(4 * os.cpu_count())]
+            time.sleep(20)
+            for b in busy:
+                b.kill()
+            for b in busy:
+                b.wait()
+            underruns = logged_underruns(sound, log_before)
+            # The same count for a program held still for 0.4 s, longer than any buffer: it must
+            # show, or the count above means nothing.
+            log_before = os.path.getsize(sound.log)
+            os.kill(program.pid, signal.SIGSTOP)
+            time.sleep(0.4)
+            os.kill(program.pid, signal.SIGCONT)
+            time.sleep(1)
+            provoked = logged_underruns(sound, log_before)
             program.kill()
-        if recorder:
-            recorder.stop()
-        server.stop()
-        sound.stop()
-        shutil.rmtree(work, ignore_errors=True)
+
+            # The end of a track: 3.84 s tracks, each followed by the other.
+            program = Program(server, os.path.join(magazine(build, work, "short", 1), "quartzwell"),
+                              work, env=env, name="short")
+            program.wait_first_frame(90)
+            time.sleep(1)
+            samples, start = recorder.samples()
+            now = start + len(samples) / RATE
+            while len(results["end"]) < repeats:
+                time.sleep(0.5)
+                samples, start = recorder.samples()
+                i0 = int((now - start) * RATE)
+                seg = samples[i0:]
+                # A tone, then silence (the track's end), then a tone again.
+                on = first_index(seg, "sound")
+                off = None if on is None else first_index(seg[on:], "silent")
+                if off is None or len(seg) - (on + off) < RATE:
+                    continue
+                back = first_index(seg[on + off:], "sound")
+                results["end"].append(None if back is None else back / RATE)
+                now = (i0 + on + off) / RATE + start + 0.5
+            program.check_alive("at the ends of tracks")
+        finally:
+            if program:
+                program.kill()
+            if recorder:
+                recorder.stop()
     print(f"a plain player asking for 5 ms (pacat), from the write to the sound: "
           f"{fmt(reference)}")
     print("from the press to what is heard (ms):")
-    print(f"  Pause, tone gone:        {fmt(results['pause'])}")
-    print(f"  Pause again, tone back:  {fmt(results['resume'])}")
-    print(f"  Stop, tone gone:         {fmt(results['stop'])}")
-    print(f"  Play, tone back:         {fmt(results['play'])}")
-    print(f"  Next, the other tone:    {fmt(results['next'])}")
+    for name, label, *_ in PRESSES:
+        print(f"  {label + ':':<25}{fmt(results[name])}")
     print(f"end of a track to the next one's first sound: {fmt(results['end'])}")
     print(f"underruns logged by the sound server, 20 s with {4 * os.cpu_count()} busy loops: "
           f"{underruns} (with the program stopped for 0.4 s: {provoked})")

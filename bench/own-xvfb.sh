@@ -4,10 +4,29 @@
 # server a script may start ($rt_xvfb). SDL's dummy sound driver keeps the sound device out.
 #   own_xvfb NAME      (keeps $work when the script made it already)
 #   start_magazine [DIR], stop_magazine   (the program under test, from its first frame)
+#   bench_args RUNS "$@", need_tools TOOL..., first_frame T0 COMMAND...,
+#   first_frame_into NAME T0 COMMAND...   (see each)
 
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# bench_args RUNS [BUILD_DIR] [RUNS]: sets $root (the project), $build (BUILD_DIR, default
+# $root/build, as an absolute path) and $runs (the second argument, default the first RUNS).
+bench_args() {
+    root=$(cd "$(dirname "$0")/.." && pwd)
+    build=$(cd "${2:-$root/build}" && pwd)
+    runs=${3:-$1}
+}
+
+# Exits with status 2, naming the first of the tools that is not installed.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null ||
+            { echo "$(basename "$0" .sh): $tool is missing" >&2; exit 2; }
+    done
+}
 
 own_xvfb_cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
@@ -66,4 +85,34 @@ stop_magazine() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     pid=
+}
+
+# first_frame T0 COMMAND... -> "ms cpu_ms" of one start of COMMAND under QW_TRACE_STARTUP=1:
+# from the clock COMMAND writes into the file T0 just before its exec (${EPOCHREALTIME/./}) to
+# the first presented frame, the display mode switch excluded, and the CPU it used to that frame.
+first_frame() {
+    local t0=$1 err=$work/err.$RANDOM line
+    shift
+    "$@" 2>"$err" &
+    pid=$!
+    for _ in $(seq 500); do grep -q first-frame "$err" && break; sleep 0.01; done
+    line=$(grep first-frame "$err")
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    pid=
+    [ -n "$line" ] ||
+        { echo "$(basename "$0" .sh): $* presented no frame" >&2; cat "$err" >&2; return 1; }
+    echo "$line" | awk -v t="$(($(cat "$t0") * 1000))" \
+        '{ printf "%.1f %.1f\n", ($2 - t - $4) / 1e6, $6 / 1e6 }'
+    # Let the X server settle between starts.
+    sleep 0.3
+}
+
+# first_frame_into NAME T0 COMMAND...: one first_frame, its figures appended to the arrays NAME
+# (ms) and NAME_cpu; fails where no frame came.
+first_frame_into() {
+    local -n into_ms=$1 into_cpu=${1}_cpu
+    local got
+    got=$(first_frame "${@:2}") || return 1
+    into_ms+=("${got% *}") into_cpu+=("${got#* }")
 }

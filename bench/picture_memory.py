@@ -19,25 +19,15 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "display"))
-from magazine import WORDS, Build, Program, category_row, file_line, make_magazine  # noqa: E402
-from pictures import BigPictures  # noqa: E402
-from xdisplay import XServer, wait_for  # noqa: E402
+from benchlib import peak_rss_mb, servers
+from magazine import WORDS, Build, Program, category_row, file_line, make_magazine
+from pictures import BigPictures
+from xdisplay import wait_for
 
 STEPS = 11
 PARK = (1010, 740)
-
-
-def peak_rss_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
 
 
 def click(server, point):
@@ -111,10 +101,8 @@ def main():
     rounds = int(args[1]) if len(args) > 1 else 3
     if shutil.which("feh") is None:
         raise SystemExit("feh is not installed (Debian: feh)")
-    work = tempfile.mkdtemp(prefix="qw-picture-memory-")
-    server = XServer.xvfb(work, 1024, 768).start()
     got = {}
-    try:
+    with servers("picture-memory", sound=False) as (work, _, server):
         pictures = BigPictures(os.path.join(work, "pictures"))
         for r in range(rounds):
             kinds = ["quartzwell", "feh"] + (["before"] if before else [])
@@ -130,9 +118,6 @@ def main():
                 print(f"round {r + 1} {kind}: peak {rss:.1f} MB; key to picture median "
                       f"{statistics.median(times) * 1000:.1f} ms, worst {max(times) * 1000:.1f} ms",
                       flush=True)
-    finally:
-        server.stop()
-        shutil.rmtree(work, ignore_errors=True)
     med = {k: (statistics.median(r for r, _ in v),
                statistics.median(t for _, ts in v for t in ts)) for k, v in got.items()}
     print("\nmedians:")

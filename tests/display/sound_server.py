@@ -10,7 +10,7 @@ import time
 
 import numpy as np
 
-from xdisplay import Failure, Skip, wait_for
+from xdisplay import Failure, Skip, stop_process, wait_for
 
 SINK = "qw_speakers"
 RATE, CHANNELS, FRAME_BYTES = 44100, 2, 4
@@ -56,13 +56,7 @@ class SoundServer:
         return self
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
         self.proc = None
         self.sink_module = None
 

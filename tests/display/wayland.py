@@ -11,7 +11,6 @@ checks)."""
 import os
 import re
 import shutil
-import signal
 import subprocess
 import tempfile
 
@@ -19,7 +18,8 @@ import tempfile
 from context import T_START, T_UI, leave_by_exit_spot, letterbox, parked, pt
 from magazine import (PAGE_THUMB_X, PARK, SCREEN, TITLE, VIEWER, WORDS, Reference, differing,
                       load_png)
-from xdisplay import Failure, Skip, Xlib, default_signals, wait_for, window_geometry
+from xdisplay import (Failure, Skip, Xlib, default_signals, stop_process, wait_for,
+                      window_geometry)
 
 OUTPUT = (1920, 1080)  # a wide output: the 4:3 picture gets bars at the left and right
 POINTER = (PARK[0] - 6, PARK[1] - 6, 1024, 768)  # where weston draws its pointer at PARK
@@ -79,13 +79,7 @@ class Weston:
             return " | ".join(f.read().strip().splitlines()[-lines:])
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
 
 
 def start_weston(ctx, scale=1):
@@ -310,13 +304,7 @@ class Sway:
             return " | ".join(f.read().strip().splitlines()[-lines:])
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            os.killpg(self.proc.pid, signal.SIGTERM)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-                self.proc.wait()
+        stop_process(self.proc, group=True)
 
 
 def case_sway_native(ctx):
@@ -417,13 +405,7 @@ class Mutter:
     def stop(self):
         if self.xlib:
             self.xlib.close()
-        if self.proc and self.proc.poll() is None:
-            os.killpg(self.proc.pid, signal.SIGTERM)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-                self.proc.wait()
+        stop_process(self.proc, group=True)
 
 
 def case_mutter_xwayland(ctx):

@@ -186,37 +186,8 @@ class Xlib:
 
 # --- servers ------------------------------------------------------------------------------
 
-XORG_DUMMY_CONFIG = """\
-Section "ServerFlags"
-    # Only the test's own input (XTest): never the machine's keyboard and mouse.
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 256000
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0-1000.0
-    VertRefresh 5.0-200.0
-    Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
-    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1920x1080" "1024x768"
-        Virtual 1920 1080
-    EndSubSection
-EndSection
-"""
+# Xorg's dummy driver, which really switches modes; read by bench/first_picture.sh as well.
+XORG_DUMMY_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xorg-dummy.conf")
 
 
 class XServer:
@@ -237,12 +208,10 @@ class XServer:
 
     @classmethod
     def xorg_dummy(cls, work):
-        config = os.path.join(work, "xorg-dummy.conf")
-        with open(config, "w") as f:
-            f.write(XORG_DUMMY_CONFIG)
         return cls(work, "xorg-dummy",
-                   ["Xorg", "-config", config, "-noreset", "-nolisten", "tcp", "-sharevts",
-                    "-novtswitch", "-logfile", os.path.join(work, "xorg-dummy.server.log")])
+                   ["Xorg", "-config", XORG_DUMMY_CONFIG, "-noreset", "-nolisten", "tcp",
+                    "-sharevts", "-novtswitch", "-logfile",
+                    os.path.join(work, "xorg-dummy.server.log")])
 
     def start(self, timeout=60):
         read_end, write_end = os.pipe()
@@ -330,13 +299,22 @@ class XServer:
             self.xlib.close()
             self.xlib = None
         for proc in (self.wm, self.proc):
-            if proc and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            stop_process(proc)
+
+
+def stop_process(proc, group=False):
+    """Ends a process started here, if it runs: SIGTERM, then SIGKILL after 10 s; with `group`,
+    the whole process group it leads (for one started with start_new_session that starts
+    helpers of its own)."""
+    if not proc or proc.poll() is not None:
+        return
+    send = (lambda sig: os.killpg(proc.pid, sig)) if group else proc.send_signal
+    send(signal.SIGTERM)
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        send(signal.SIGKILL)
+        proc.wait()
 
 
 def window_geometry(server, window):
