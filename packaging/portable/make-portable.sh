@@ -10,6 +10,10 @@
 #   OUT_DIR/lib/*.so.*                             the libraries, as their packages hold them
 #   OUT_DIR/lib/fonts/                             Tahoma (metric-compatible) and DejaVu Sans
 #   OUT_DIR/lib/licences/                          the program's and every carried part's terms
+#   OUT_DIR/lib/glibc-needed                       only when the folder misses the glibc 2.35
+#                                                  floor (made on a system newer than Debian
+#                                                  12): the versions it needs, for --pack to
+#                                                  tell the maker
 # SDL is built once per machine from Debian's source with every system library it uses opened
 # when needed, and kept in the cache (QW_CACHE_DIR, by default /var/cache/quartzwell, or
 # ~/.cache/quartzwell where that cannot be written). Exits 77 when that source cannot be had.
@@ -226,3 +230,11 @@ cp "$here/../../LICENSE" "$out/lib/licences/quartzwell.LICENSE"
 cp "$here/../../THIRD-PARTY-NOTICES" "$out/lib/licences/quartzwell.THIRD-PARTY-NOTICES"
 echo "make-portable: $out holds $(ls "$out/lib" | grep -c '\.so\.') libraries:" \
     "$(cd "$out/lib" && ls -- *.so.* | tr '\n' ' ')"
+# What a system newer than Debian 12 builds asks for that system's glibc and C++ library: the
+# folder is still made (it runs there and on newer systems), but says so.
+if ! floor=$(bash "$here/check-floor.sh" "$out"); then
+    needed=$(sed -n 's/^highest needed: \([^(]*\) (floor.*/\1/p' <<<"$floor")
+    echo "$needed" >"$out/lib/glibc-needed"
+    echo "make-portable: warning: this folder needs $needed, above the floor of glibc 2.35" \
+        "(Ubuntu 22.04, Debian 12): make readers' folders on Debian 12" >&2
+fi

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ const char kHelp[] =
     "                  check the magazine, then write one archive for readers: the magazine\n"
     "                  with the portable program beside it, in a folder named like the\n"
     "                  archive; a reader unpacks it with tar and starts ./quartzwell inside.\n"
-    "                  A magazine with problems is not packed: its problems are listed\n"
-    "  --force         with --pack: pack it even when the check finds problems\n"
+    "                  A magazine with problems is not packed: its problems are listed;\n"
+    "                  nor is a portable program made on a system newer than Debian 12,\n"
+    "                  which needs a newer glibc than glibc 2.35 (Ubuntu 22.04, Debian 12)\n"
+    "  --force         with --pack: pack it even so\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -141,8 +144,27 @@ int MakeNew(const std::string& folder) {
     return kExitClean;
 }
 
-// Checks the magazine quietly, lists its problems, and packs it when it has none or when
-// forced to.
+// The symbol versions a portable program made on a system newer than Debian 12 needs beyond
+// the glibc 2.35 floor, as packaging/portable/make-portable.sh notes them ("GLIBC_2.38
+// GLIBCXX_3.4.32 CXXABI_1.3.15"); empty for a folder within the floor.
+std::string VersionsAboveFloor(const std::string& programFolder) {
+    std::ifstream in(programFolder + "lib/glibc-needed");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// "glibc 2.38" from the versions' GLIBC_ entry.
+std::string GlibcOf(const std::string& versions) {
+    const size_t at = versions.find("GLIBC_");
+    if (at == std::string::npos)
+        return "a newer C++ library";
+    const size_t end = versions.find(' ', at);
+    return "glibc " + versions.substr(at + 6, end == std::string::npos ? end : end - at - 6);
+}
+
+// Checks the magazine quietly, lists its problems, and packs it when it has none and the
+// portable program meets the floor, or when forced to.
 int Pack(const std::string& folder, const std::string& archive, bool force) {
     const std::string programFolder = qw::ExeFolder();
     if (!qw::checker::IsPortableProgram(programFolder)) {
@@ -166,12 +188,24 @@ int Pack(const std::string& folder, const std::string& archive, bool force) {
     }
     for (const Finding& finding : problems)
         std::printf("%s\n", FormatText(finding).c_str());
-    if (!problems.empty() && !force) {
+    const std::string aboveFloor = VersionsAboveFloor(programFolder);
+    if (!aboveFloor.empty())
+        std::printf("%s: the portable program beside this checker was made on a system newer "
+                    "than Debian 12: the archive will need %s (%s), more than the glibc 2.35 "
+                    "and GCC 12 C++ library of Ubuntu 22.04 and Debian 12, whose readers cannot "
+                    "start it. %s\n",
+                    force ? "Warning" : "Not packed", GlibcOf(aboveFloor).c_str(),
+                    aboveFloor.c_str(),
+                    force ? "Packed for newer systems only; make the portable program on Debian "
+                            "12 for every reader"
+                          : "Make the portable program on Debian 12, or pack it as it is, for "
+                            "newer systems only, with --force");
+    if (!problems.empty() && !force)
         std::printf("Not packed: %zu problem%s to mend first (quartzwell-check %s lists "
                     "everything), or pack it as it is with --force\n",
                     problems.size(), problems.size() == 1 ? "" : "s", folder.c_str());
+    if ((!problems.empty() || !aboveFloor.empty()) && !force)
         return kExitAttention;
-    }
     try {
         const qw::checker::PackSummary packed =
             qw::checker::PackMagazine(folder, archive, programFolder);

@@ -161,6 +161,7 @@ TEST(PackProgram, ProblemsRefuseThePackUnlessForced) {
     EXPECT_EQ(Shell(checker + " --pack " + sample + " " + archive, &refused), 1);
     EXPECT_NE(refused.find("problem  MAG/HIRES/Fractals/broken.jpg"), std::string::npos) << refused;
     EXPECT_NE(refused.find("Not packed: 1 problem"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("glibc"), std::string::npos) << "within the floor: " << refused;
     EXPECT_FALSE(fs::exists(archive));
 
     std::string forced;
@@ -188,6 +189,49 @@ TEST(PackProgram, ProblemsRefuseThePackUnlessForced) {
     EXPECT_EQ(Shell(checker + " --pack " + sample), 2);
     EXPECT_EQ(Shell(checker + " --pack " + sample + " " + dir.Path() + "a.zip7"), 2);
     EXPECT_EQ(Shell(checker + " --force " + sample), 2);
+}
+
+// A portable program made on a system newer than Debian 12 notes the versions it needs beyond
+// the floor; the maker is told what readers' systems it will not start on, and it is packed
+// only when forced.
+TEST(PackProgram, AProgramAboveTheGlibcFloorIsPackedOnlyWhenForced) {
+    if (!fs::exists(kBin + "MAG"))
+        GTEST_SKIP() << "no sample magazine in " << kBin;
+    TempDir dir;
+    const std::string checker = dir.Path() + "portable/quartzwell-check";
+    dir.Write("portable/lib/glibc-needed", "GLIBC_2.38 GLIBCXX_3.4.32 CXXABI_1.3.15\n");
+    fs::copy_file(kBin + "quartzwell-check", checker);
+    fs::copy_file(kBin + "quartzwell", dir.Path() + "portable/quartzwell");
+    // Without its one problem, so that the floor alone refuses it.
+    dir.MakeDir("mag");
+    const std::string magazine = dir.Path() + "mag/";
+    fs::copy(kBin + "MAG", magazine + "MAG", fs::copy_options::recursive);
+    fs::copy_file(kBin + "quartzwell.png", magazine + "quartzwell.png");
+    fs::remove(magazine + "MAG/HIRES/Fractals/broken.jpg");
+    const std::string archive = dir.Path() + "mag.tar.gz";
+    const std::string need = "the archive will need glibc 2.38 (GLIBC_2.38 GLIBCXX_3.4.32 "
+                             "CXXABI_1.3.15)";
+
+    std::string refused;
+    EXPECT_EQ(Shell(checker + " --pack " + magazine + " " + archive, &refused), 1) << refused;
+    EXPECT_NE(refused.find("Not packed: the portable program beside this checker was made on a "
+                           "system newer than Debian 12: " +
+                           need),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find("Make the portable program on Debian 12"), std::string::npos);
+    EXPECT_EQ(refused.find("problem"), std::string::npos) << refused;
+    EXPECT_FALSE(fs::exists(archive));
+
+    std::string forced;
+    EXPECT_EQ(Shell(checker + " --pack --force " + magazine + " " + archive, &forced), 0) << forced;
+    EXPECT_NE(forced.find("Warning: the portable program beside this checker was made on a "
+                          "system newer than Debian 12: " +
+                          need),
+              std::string::npos)
+        << forced;
+    EXPECT_NE(forced.find("tar xzf " + archive), std::string::npos) << forced;
+    EXPECT_TRUE(fs::exists(archive));
 }
 
 } // namespace

@@ -41,6 +41,28 @@ HIRES_ROAD = ([f"click {pt(WORDS['HIRES'])}", f"click {pt(category_row(1))}", "s
                                                              f"save picture-{i}")])
 
 
+# What each release's glibc and C++ library give.
+PROVIDES = {"bookworm": {"GLIBC": (2, 36), "GLIBCXX": (3, 4, 30), "CXXABI": (1, 3, 13)},
+            "trixie": {"GLIBC": (2, 41), "GLIBCXX": (3, 4, 33), "CXXABI": (1, 3, 15)}}
+
+
+def beyond_release(portable, release):
+    """The versions the portable program needs (packaging/portable/make-portable.sh notes them
+    when it misses the floor) that the release's libraries do not give."""
+    try:
+        with open(os.path.join(portable, "lib", "glibc-needed")) as f:
+            needed = f.read().split()
+    except FileNotFoundError:
+        return []
+    beyond = []
+    for entry in needed:
+        family, _, version = entry.partition("_")
+        given = PROVIDES[release].get(family)
+        if given is not None and tuple(map(int, version.split("."))) > given:
+            beyond.append(entry)
+    return beyond
+
+
 def minimal_system(release):
     if os.geteuid() != 0:
         raise Skip("running a minimal system (chroot, its mounts) needs root")
@@ -99,6 +121,12 @@ def run(build, release):
     portable = os.path.join(build.path, "portable")
     if not os.path.exists(os.path.join(portable, "quartzwell-check")):
         raise Skip(f"no portable program in {portable} (see Portable.folder)")
+    beyond = beyond_release(portable, release)
+    if beyond:
+        print(f"SKIP portable-{release}: the portable program was made on a system newer than "
+              f"Debian 12 and needs {' '.join(beyond)}, which {release} lacks: readers' folders "
+              f"are made on Debian 12 (see Portable.glibc-floor)", flush=True)
+        return "SKIP"
     work = tempfile.mkdtemp(prefix=f"qw-portable-{release}-")
     ctx = Context(build, f"portable-{release}", work)
     inside = None

@@ -8,6 +8,7 @@
 #include "backend/sdl/SdlFatalSignals.h"
 #include "backend/sdl/SdlQuiet.h"
 #include "backend/sdl/SdlWayland.h"
+#include "backend/sdl/SdlWindowManager.h"
 
 #include <SDL.h>
 
@@ -78,7 +79,9 @@ SdlPlatform::SdlPlatform() {
     // X draws the window surface itself, no GL context needed; other drivers choose.
     if (m_driver == "x11")
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Xwayland's modes are the compositor scaling the window, never the output's own.
+    // Xwayland's modes are the compositor scaling the window, never the output's own. Older
+    // Xwayland names its outputs XWAYLAND0 and on; newer ones are asked once the window is
+    // there.
     const char* name = SDL_GetDisplayName(0);
     m_xwayland = m_driver == "x11" && name && std::strncmp(name, "XWAYLAND", 8) == 0;
     m_ready = true;
@@ -90,6 +93,8 @@ SdlPlatform::SdlPlatform() {
         SDL_Quit();
         return;
     }
+    if (m_driver == "x11" && !m_xwayland)
+        m_xwayland = ServedByXwayland(m_window);
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
         m_desktop = {mode.w, mode.h, mode.refresh_rate};

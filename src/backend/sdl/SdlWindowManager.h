@@ -10,6 +10,11 @@ namespace qw {
 // on Windows always.
 bool WindowManagerRuns(SDL_Window* window);
 
+// Whether the window's X server is Xwayland, whose modes are the compositor scaling the window:
+// Xwayland 23 and later name their outputs after the compositor's (not XWAYLAND0 and on), and
+// say so with an extension of that name.
+bool ServedByXwayland(SDL_Window* window);
+
 // Marks a window not yet mapped as full screen for the X window manager, which then maps it
 // so: SDL's own full-screen request waits up to 100 ms for the window manager to answer, and
 // where there is none (or the window already covers the screen) it waits all of it. False where

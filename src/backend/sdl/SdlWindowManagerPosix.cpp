@@ -22,7 +22,8 @@ namespace {
     X(XMapRaised)                                                                                  \
     X(XSetInputFocus)                                                                              \
     X(XSync)                                                                                       \
-    X(XCheckTypedWindowEvent)
+    X(XCheckTypedWindowEvent)                                                                      \
+    X(XQueryExtension)
 struct X11Calls {
     QW_X11_FUNCTIONS(QW_LAZY_FIELD)
 };
@@ -67,6 +68,12 @@ bool WindowManagerRuns(SDL_Window* window) {
     if (data)
         calls.XFree(data);
     return runs;
+}
+
+bool ServedByXwayland(SDL_Window* window) {
+    const XWindowOf x = XWindow(window);
+    int opcode = 0, event = 0, error = 0;
+    return x.display && X11().XQueryExtension(x.display, "XWAYLAND", &opcode, &event, &error);
 }
 
 bool MarkFullScreenBeforeMap(SDL_Window* window) {

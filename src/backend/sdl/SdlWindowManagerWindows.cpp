@@ -7,6 +7,10 @@ bool WindowManagerRuns(SDL_Window*) {
     return true;
 }
 
+bool ServedByXwayland(SDL_Window*) {
+    return false;
+}
+
 bool MarkFullScreenBeforeMap(SDL_Window*) {
     return false; // Windows has no window manager to tell: SDL's own request is immediate
 }
