@@ -125,8 +125,12 @@ def magazine_on_weston(ctx, native, scale=1):
     drag = [(thumb[0], y) for y in range(201, 301, 10)] + [(thumb[0] - 150, 291)]
     if scale != 1:
         drag = []
-    dragging = [f"move {pt(thumb)}", "down 1"] + [f"move {pt(p)}" for p in drag] + \
-        ["advance 200", "save dragged", "up 1"] if drag else []
+    # First MUSIC lit under the pointer, so that the program is known to have the pointer: on
+    # Debian 13's weston a press sent at once after the pointer first came over the window (as
+    # xdotool sends it) reached nobody, and neither did the drag that followed.
+    lit = WORDS["MUSIC"]
+    dragging = [f"move {pt(lit)}", "save lit", f"move {pt(thumb)}", "down 1"] + \
+        [f"move {pt(p)}" for p in drag] + ["advance 200", "save dragged", "up 1"] if drag else []
     ref = Reference(ctx.build, ctx.work, ctx.build.sample,
                     parked(["save start"]) + dragging +
                     parked(["key 34", "save down"]) +
@@ -147,6 +151,12 @@ def magazine_on_weston(ctx, native, scale=1):
     if shot[:, :left].any() or shot[:, left + w:].any():
         raise Failure(f"the bars beside the {w}x{h} picture are not black")
     if drag:
+        beside = [TITLE, (lit[0] - 4, lit[1] - 4, lit[0] + 40, lit[1] + 40)]  # weston's pointer
+        if not differing(ref["lit"], ref["start"], SCREEN, beside):
+            raise Failure("MUSIC does not light under the pointer even headless")
+        ctx.move(outer, lit)
+        ctx.wait_view(outer, program, ref["lit"], SCREEN, "MUSIC lit under the pointer",
+                      ignore=beside)
         outer.xdotool("mousemove", *ctx.to_screen(outer, thumb), "mousedown", 1)
         try:
             for p in drag:
