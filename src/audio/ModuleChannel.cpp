@@ -21,17 +21,28 @@ namespace qw::audio {
 
 namespace {
 
-// libopenmpt reports load warnings to a stream; a hostile file must not flood the terminal.
+// libopenmpt reports warnings to a stream; a hostile file must not flood the terminal.
 class NullBuffer final : public std::streambuf {
 protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
 };
 
-std::ostream& SilentLog() {
-    static thread_local NullBuffer buffer;
-    static thread_local std::ostream stream(&buffer);
-    return stream;
-}
+struct SilentLog {
+    NullBuffer buffer;
+    std::ostream stream{&buffer};
+};
+
+// A module with its own silent log. libopenmpt keeps the stream it was given and writes to it
+// for as long as the module lives, from whichever thread uses it: a stream of the loading
+// thread's (which ends once the samples are in) would be written after that thread had freed
+// it. The log is a base so that it is made before the module and outlives it.
+class QuietModule final : private SilentLog, public openmpt::module {
+public:
+    QuietModule(std::istream& in, const std::map<std::string, std::string>& ctls)
+        : openmpt::module(in, SilentLog::stream, ctls) {}
+    explicit QuietModule(const std::vector<uint8_t>& data)
+        : openmpt::module(data, SilentLog::stream) {}
+};
 
 enum class Part { Whole, WithoutSamples };
 
@@ -47,7 +58,7 @@ std::unique_ptr<openmpt::module> Load(std::istream& in, Part part) {
         ctls["load.skip_samples"] = "1";
         ctls["load.skip_plugins"] = "1";
     }
-    return std::make_unique<openmpt::module>(in, SilentLog(), ctls);
+    return std::make_unique<QuietModule>(in, ctls);
 }
 
 void Configure(openmpt::module& module, const ModuleOptions& options) {
@@ -177,7 +188,7 @@ void WarmUpModuleDecoder() noexcept {
     mod[950] = 1; // song length: one position, playing pattern 0
     std::memcpy(&mod[1080], "M.K.", 4);
     try {
-        openmpt::module warm(mod, SilentLog());
+        QuietModule warm(mod);
     } catch (...) {
     }
 }
