@@ -78,7 +78,9 @@ stage() { # stage <title> <command...>
 }
 
 test_normal() {
-    build build
+    # The Windows edition's cases run in a stage of their own, against a Windows build of the
+    # same sources: here they skip.
+    build build -DQW_WIN64_BUILD=
     cd build
     ctest --output-on-failure -j2
 }
@@ -87,6 +89,14 @@ test_sanitized() {
     cd build-asan
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
         ctest --output-on-failure -j2
+}
+# The Windows edition under Wine: built as `qw.sh windows` builds it, then its cases run from
+# the Linux build, whose headless screens judge what the .exe draws.
+test_windows() {
+    build_windows
+    build build -DQW_WIN64_BUILD="$PWD/build-win64"
+    cd build
+    ctest --output-on-failure -R '^Wine\.'
 }
 test_package() {
     bash packaging/check-package.sh build
@@ -151,6 +161,7 @@ test)
     install_missing
     # Each ctest run includes the real-display tests (tests/display/) on its build.
     stage "Tests" test_normal
+    stage "The Windows edition under Wine (cross-built, on real X servers)" test_windows
     stage "Debian package: built, unpacked, listed and validated" test_package
     stage "Tests again under AddressSanitizer and UndefinedBehaviorSanitizer" test_sanitized
     stage "Audio and page tests under ThreadSanitizer (the device thread, pages coded in the background)" test_tsan
