@@ -35,21 +35,6 @@ struct stat StatOf(const std::string& path) {
     return st;
 }
 
-std::vector<std::string> SortedNames(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        throw Exception("Cannot read the folder " + folder + ": " + std::strerror(errno));
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The folder's content under `name` in the archive; at the top, the program's own files are
 // left out (the reader's program replaces them).
 void AddFolderTree(Walk& walk, const std::string& path, const std::string& name, bool top) {

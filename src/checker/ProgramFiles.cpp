@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace qw::checker {
 
@@ -25,18 +27,7 @@ bool IsFolder(const std::string& path) {
 // Every file below `folder`, by name in byte order, each as `prefix` + its relative path.
 void AddTree(const std::string& folder, const std::string& prefix,
              std::vector<ProgramFile>& files) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        throw Exception("Cannot read the program's folder " + folder);
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const std::string& name : SortedNames(folder)) {
         const std::string path = folder + "/" + name;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0)
@@ -49,6 +40,21 @@ void AddTree(const std::string& folder, const std::string& prefix,
 }
 
 } // namespace
+
+std::vector<std::string> SortedNames(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        throw Exception("Cannot read the folder " + folder + ": " + std::strerror(errno));
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 bool IsPortableProgram(const std::string& programFolder) {
     return IsFolder(programFolder + kCarried);

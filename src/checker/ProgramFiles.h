@@ -30,4 +30,7 @@ bool IsPortableProgram(const std::string& programFolder);
 // reader's archive takes from the program beside the checker instead.
 bool IsProgramName(const std::string& topName);
 
+// The names in `folder` but "." and "..", in byte order; throws where it cannot be read.
+std::vector<std::string> SortedNames(const std::string& folder);
+
 } // namespace qw::checker

@@ -129,6 +129,17 @@ def own_words_only(text, expected, what):
                       f"not {lines!r}")
 
 
+def no_sound_road(ctx, server, program, template, ref):
+    """A start without sound: the "BASS Init Error" box, Enter closes it, the sample's road
+    is walked and the exit spot ends the program."""
+    program.wait_first_frame(T_START)
+    check_box_shown(ctx, server, program, template, "BASS Init Error")
+    server.xdotool("key", "Return")
+    after_start_up_box(ctx, server, program, ref, "BASS Init Error")
+    walk_sample_road(ctx, server, program, ref)
+    leave_by_exit_spot(ctx, server, program)
+
+
 def case_no_sound_device(ctx):
     """No usable sound device: "BASS Init Error" is seen, Enter closes it, the magazine works
     silently, and the terminal holds one line of the program's own naming the driver's trouble
@@ -161,12 +172,7 @@ def case_no_sound_device(ctx):
         ran += 1
         for env in envs:
             program = ctx.program(server, os.path.join(folder, "quartzwell"), env)
-            program.wait_first_frame(T_START)
-            check_box_shown(ctx, server, program, template, "BASS Init Error")
-            server.xdotool("key", "Return")
-            after_start_up_box(ctx, server, program, ref, "BASS Init Error")
-            walk_sample_road(ctx, server, program, ref)
-            leave_by_exit_spot(ctx, server, program)
+            no_sound_road(ctx, server, program, template, ref)
             own_words_only(program.stderr_text(), "Quartzwell: no sound", f"with {env}")
             if kind == "xorg":
                 wait_for(lambda: server.mode() == DESKTOP, T_UI, "the desktop mode after the exit")
@@ -490,10 +496,15 @@ CASES = {
 
 def run_case(build, name):
     work = tempfile.mkdtemp(prefix=f"qw-display-{name}-")
-    ctx = Context(build, name, work)
+    return run_in(Context(build, name, work), work, name, CASES[name])
+
+
+def run_in(ctx, work, name, case):
+    """Runs one case in its context, keeps the evidence of a failure, removes the work folder
+    and prints the verdict line."""
     started = time.monotonic()
     try:
-        CASES[name](ctx)
+        case(ctx)
         verdict = "PASS"
     except Skip as e:
         verdict = "SKIP"

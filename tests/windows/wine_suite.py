@@ -16,14 +16,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "display"))
 from context import (DESKTOP, SAMPLE_ROAD, SWITCHED, T_START, T_UI, Context,  # noqa: E402
                      leave_by_exit_spot, parked, pt)
-from display_suite import (after_start_up_box, check_box_shown, check_sound,  # noqa: E402
+from display_suite import (check_sound, no_sound_road, run_in,  # noqa: E402
                            walk_sample_road)
 from magazine import (LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build, Reference,  # noqa: E402
                       category_row)
@@ -136,12 +134,7 @@ def case_no_sound_device(ctx):
     left, top, w, h = ref.boxes[0]
     template = ref["box"][top:top + h, left:left + w]
     program = ctx.wine_program(server, folder, {"SDL_AUDIODRIVER": "no-such-sound-driver"})
-    program.wait_first_frame(T_START)
-    check_box_shown(ctx, server, program, template, "BASS Init Error")
-    server.xdotool("key", "Return")
-    after_start_up_box(ctx, server, program, ref, "BASS Init Error")
-    walk_sample_road(ctx, server, program, ref)
-    leave_by_exit_spot(ctx, server, program)
+    no_sound_road(ctx, server, program, template, ref)
 
 
 # Latin and Cyrillic names, with accents and letter case, in an order no listing keeps by
@@ -211,27 +204,7 @@ CASES = {
 
 def run_case(build, wb, name):
     work = tempfile.mkdtemp(prefix=f"qw-wine-{name}-")
-    ctx = WineContext(build, wb, name, work)
-    started = time.monotonic()
-    try:
-        CASES[name](ctx)
-        verdict = "PASS"
-    except Skip as e:
-        verdict = "SKIP"
-        ctx.note(str(e))
-    except Failure as e:
-        verdict = "FAIL"
-        ctx.note(f"{e}")
-        ctx.note(f"evidence: {ctx.keep_evidence()}")
-    except Exception:
-        verdict = "FAIL"
-        ctx.note(traceback.format_exc())
-        ctx.note(f"evidence: {ctx.keep_evidence()}")
-    finally:
-        ctx.cleanup()
-        shutil.rmtree(work, ignore_errors=True)
-    print(f"{verdict} {name} ({time.monotonic() - started:.1f} s)", flush=True)
-    return verdict
+    return run_in(WineContext(build, wb, name, work), work, name, CASES[name])
 
 
 def main():
