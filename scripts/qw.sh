@@ -93,6 +93,12 @@ test_sanitized() {
 # The Windows edition under Wine: built as `qw.sh windows` builds it, then its cases run from
 # the Linux build, whose headless screens judge what the .exe draws.
 test_windows() {
+    # The library script builds from Debian 12's source packages; newer releases ship sources
+    # it does not know how to build yet (libdeflate 1.23 builds with CMake only).
+    if ! grep -q '^VERSION_CODENAME=bookworm$' /etc/os-release 2>/dev/null; then
+        echo "skipped: the Windows edition is built on Debian 12 (bookworm), not on this system"
+        return 0
+    fi
     build_windows
     build build -DQW_WIN64_BUILD="$PWD/build-win64"
     cd build
