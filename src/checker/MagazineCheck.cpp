@@ -8,13 +8,11 @@
 #include "skin/FileListLayout.h"
 #include "state/MagazineState.h"
 #include "system/Exception.h"
+#include "system/FileTree.h"
+#include "system/FolderEntries.h"
 #include "toolkit/Application.h"
 #include "toolkit/Font.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 
 #include <algorithm>
@@ -43,35 +41,13 @@ constexpr SectionFolder kSections[] = {
     {"HIRES", "MAG/HIRES/", SectionHires},
 };
 
-// One entry of a folder as the file system has it, for what the program's lists leave out.
-struct RawEntry {
-    std::string name;
-    bool folder = false;
-};
-
-std::optional<std::vector<RawEntry>> ReadFolder(const std::string& path) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr)
-        return std::nullopt;
-    std::vector<RawEntry> entries;
-    while (const dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat info {};
-        const bool folder =
-            ::stat((path + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        entries.push_back({name, folder});
-    }
-    ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const RawEntry& a, const RawEntry& b) { return a.name < b.name; });
-    return entries;
+// Every entry of a folder as the file system has it, for what the program's lists leave out.
+std::vector<files::RawFolderEntry> ReadFolder(const std::string& path) {
+    return files::ReadEveryEntry(path).value_or(std::vector<files::RawFolderEntry>{});
 }
 
 bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return files::InfoOf(path).kind == files::PathKind::Folder;
 }
 
 bool IsMenuLetter(char32_t c) {
@@ -93,19 +69,19 @@ std::string Size(int width, int height) {
 }
 
 // The folder as the program copied into it would name it: its real, absolute path (the
-// program reads the folder of /proc/self/exe, links followed), ending in '/'.
+// program reads the folder of its executable, links followed), ending in the separator the
+// system gives it there.
 std::string ProgramFolderOf(const std::string& folder) {
     std::string path = folder.empty() ? "." : folder;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
+    if (std::optional<std::string> real = files::RealPath(path)) {
+        path = *real;
     } else {
         std::error_code error;
         const std::filesystem::path absolute = std::filesystem::absolute(path, error);
         if (!error)
             path = absolute.lexically_normal().string();
     }
-    return path.back() == '/' ? path : path + "/";
+    return IsPathSeparator(path.back()) ? path : path + files::NativeSeparator();
 }
 
 class Walk {
@@ -415,16 +391,26 @@ private:
         box.Picture().Clear();
     }
 
+    // Hidden as the program's lists hide (system/FolderEntries.h): a dot-name on both systems,
+    // on Windows also the hidden or system mark.
+    static bool IsHidden(const files::RawFolderEntry& entry) {
+        return entry.name[0] == '.' || entry.hiddenMark;
+    }
+    void ReportHidden(const SectionFolder& section, const std::string& rel,
+                      const files::RawFolderEntry& entry) {
+        Report(Level::Note, section.name, rel, "hidden",
+               entry.name[0] == '.' ? "hidden (its name begins with a dot): never listed"
+                                    : "hidden (it has the hidden or system mark): never listed");
+    }
+
     // What lies in a section folder and never reaches its menu.
     void CheckSectionLeftovers(const SectionFolder& section, const std::string& sectionRel,
                                const std::vector<std::string>& categories) {
         const std::set<std::string> listed(categories.begin(), categories.end());
-        for (const RawEntry& entry :
-             ReadFolder(m_folder + sectionRel).value_or(std::vector<RawEntry>{})) {
+        for (const files::RawFolderEntry& entry : ReadFolder(m_folder + sectionRel)) {
             const std::string rel = sectionRel + "/" + entry.name;
-            if (entry.name[0] == '.')
-                Report(Level::Note, section.name, rel, "hidden",
-                       "hidden (its name begins with a dot): never listed");
+            if (IsHidden(entry))
+                ReportHidden(section, rel, entry);
             else if (!entry.folder)
                 Report(Level::Note, section.name, rel, "loose-file",
                        "lies directly in " + sectionRel +
@@ -438,11 +424,10 @@ private:
 
     // What lies in a category folder and never reaches its file list.
     void CheckCategoryLeftovers(const SectionFolder& section, const std::string& rel) {
-        for (const RawEntry& entry : ReadFolder(m_folder + rel).value_or(std::vector<RawEntry>{})) {
+        for (const files::RawFolderEntry& entry : ReadFolder(m_folder + rel)) {
             const std::string entryRel = rel + "/" + entry.name;
-            if (entry.name[0] == '.')
-                Report(Level::Note, section.name, entryRel, "hidden",
-                       "hidden (its name begins with a dot): never listed");
+            if (IsHidden(entry))
+                ReportHidden(section, entryRel, entry);
             else if (entry.folder)
                 Report(Level::Note, section.name, entryRel, "nested-folder",
                        "a folder inside a category: never listed or opened");

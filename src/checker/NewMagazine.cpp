@@ -4,16 +4,14 @@
 #include "pictures/Raster.h"
 #include "skin/SkinPictures.h"
 #include "system/Exception.h"
+#include "system/FileTree.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
 #include <string_view>
 
 namespace qw::checker {
@@ -28,12 +26,12 @@ constexpr int kCell = 16;       // the skin's glyph strip: A to Z in 16x16 cells
 }
 
 void MakeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+    if (!files::MakeFolder(path))
         Fail("make the folder", path);
 }
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = files::OpenStdio(path, "wb");
     if (f == nullptr)
         Fail("write", path);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -42,7 +40,7 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 }
 
 void WritePng(const std::string& path, const Raster& raster) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = files::OpenStdio(path, "wb");
     if (f == nullptr)
         Fail("write", path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -130,17 +128,24 @@ Raster StarterAsciiPage() {
 }
 
 void CopyProgramFile(const ProgramFile& file, const std::string& base) {
-    std::ifstream in(file.source, std::ios::binary);
-    if (!in)
+    std::FILE* in = files::OpenStdio(file.source, "rb");
+    if (in == nullptr)
+        Fail("read the program", file.source);
+    std::string bytes;
+    char buffer[1 << 16];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, in))
+        bytes.append(buffer, got);
+    const bool read = std::ferror(in) == 0;
+    std::fclose(in);
+    if (!read)
         Fail("read the program", file.source);
     // The folders on its way (lib/ and those inside it).
     for (size_t slash = file.name.find('/'); slash != std::string::npos;
          slash = file.name.find('/', slash + 1))
         MakeFolder(base + file.name.substr(0, slash));
     const std::string to = base + file.name;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     WriteBytes(to, bytes);
-    if (::chmod(to.c_str(), file.executable ? 0755 : 0644) != 0)
+    if (!files::SetExecutable(to, file.executable))
         Fail("set the permissions of", to);
 }
 
@@ -218,15 +223,8 @@ std::vector<uint8_t> StarterModule() {
 }
 
 void MakeNewMagazine(const std::string& folder, const std::vector<ProgramFile>& program) {
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        bool empty = true;
-        while (const dirent* e = ::readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                empty = false;
-        ::closedir(dir);
-        if (!empty)
-            throw Exception(folder + " is not empty; give a new folder");
-    }
+    if (const auto entries = files::ReadEveryEntry(folder); entries && !entries->empty())
+        throw Exception(folder + " is not empty; give a new folder");
     MakeFolder(folder);
     const std::string base = folder.back() == '/' ? folder : folder + "/";
     MakeFolder(base + "MAG");

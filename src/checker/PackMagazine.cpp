@@ -4,9 +4,7 @@
 #include "checker/ArchiveWriter.h"
 #include "checker/ProgramFiles.h"
 #include "system/Exception.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
+#include "system/FileTree.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +17,7 @@ namespace qw::checker {
 
 namespace {
 
-using FileId = std::pair<dev_t, ino_t>;
+using FileId = std::pair<uint64_t, uint64_t>;
 
 struct Walk {
     ArchiveWriter& writer;
@@ -28,11 +26,15 @@ struct Walk {
     int files = 0;
 };
 
-struct stat StatOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+files::PathInfo StatOf(const std::string& path) {
+    const files::PathInfo info = files::InfoOf(path);
+    if (info.kind == files::PathKind::Missing)
         throw Exception("Cannot read " + path + ": " + std::strerror(errno));
-    return st;
+    return info;
+}
+
+FileId IdOf(const files::PathInfo& info) {
+    return {info.volume, info.index};
 }
 
 // The folder's content under `name` in the archive; at the top, the program's own files are
@@ -42,20 +44,19 @@ void AddFolderTree(Walk& walk, const std::string& path, const std::string& name,
         if (top && IsProgramName(entry))
             continue;
         const std::string source = path + "/" + entry;
-        const struct stat st = StatOf(source);
-        const FileId id{st.st_dev, st.st_ino};
-        if (S_ISDIR(st.st_mode)) {
+        const files::PathInfo st = StatOf(source);
+        const FileId id = IdOf(st);
+        if (st.kind == files::PathKind::Folder) {
             if (walk.ancestors.count(id))
                 throw Exception("Cannot pack " + source +
                                 ": it is a link to a folder that holds it");
-            walk.writer.AddFolder(name + "/" + entry, st.st_mtime);
+            walk.writer.AddFolder(name + "/" + entry, st.modifiedSeconds);
             walk.ancestors.insert(id);
             AddFolderTree(walk, source, name + "/" + entry, false);
             walk.ancestors.erase(id);
-        } else if (S_ISREG(st.st_mode) && id != walk.archive) {
+        } else if (st.kind == files::PathKind::File && id != walk.archive) {
             // Sockets, pipes and devices are no content and are left out.
-            walk.writer.AddFile(name + "/" + entry, source, (st.st_mode & S_IXUSR) != 0,
-                                st.st_mtime);
+            walk.writer.AddFile(name + "/" + entry, source, st.executable, st.modifiedSeconds);
             ++walk.files;
         }
     }
@@ -78,17 +79,16 @@ PackSummary PackMagazine(const std::string& folder, const std::string& archive,
                         "program, which carries what the program needs on a reader's machine");
     const std::vector<ProgramFile> program = ProgramFiles(programFolder, ProgramUse::Reader);
     const std::string root = WithoutTrailingSlashes(folder);
-    const struct stat rootStat = StatOf(root);
-    if (!S_ISDIR(rootStat.st_mode))
+    const files::PathInfo rootStat = StatOf(root);
+    if (rootStat.kind != files::PathKind::Folder)
         throw Exception("Cannot pack " + folder + ": it is not a folder");
 
     PackSummary summary;
     summary.folderName = ArchiveWriter::FolderName(archive);
     std::unique_ptr<ArchiveWriter> writer = ArchiveWriter::ForName(archive);
-    const struct stat partial = StatOf(writer->PartialPath());
-    Walk walk{*writer, {partial.st_dev, partial.st_ino}, {{rootStat.st_dev, rootStat.st_ino}}};
+    Walk walk{*writer, IdOf(StatOf(writer->PartialPath())), {IdOf(rootStat)}};
 
-    writer->AddFolder(summary.folderName, rootStat.st_mtime);
+    writer->AddFolder(summary.folderName, rootStat.modifiedSeconds);
     std::set<std::string> folders;
     for (const ProgramFile& file : program) {
         const std::string name = summary.folderName + "/" + file.name;
@@ -96,16 +96,16 @@ PackSummary PackMagazine(const std::string& folder, const std::string& archive,
              slash = file.name.find('/', slash + 1)) {
             const std::string inside = summary.folderName + "/" + file.name.substr(0, slash);
             if (folders.insert(inside).second)
-                writer->AddFolder(inside,
-                                  StatOf(programFolder + file.name.substr(0, slash)).st_mtime);
+                writer->AddFolder(
+                    inside, StatOf(programFolder + file.name.substr(0, slash)).modifiedSeconds);
         }
-        writer->AddFile(name, file.source, file.executable, StatOf(file.source).st_mtime);
+        writer->AddFile(name, file.source, file.executable, StatOf(file.source).modifiedSeconds);
         ++walk.files;
     }
     AddFolderTree(walk, root, summary.folderName, true);
     writer->Finish();
     summary.files = walk.files;
-    summary.archiveBytes = uint64_t(StatOf(archive).st_size);
+    summary.archiveBytes = StatOf(archive).sizeBytes;
     return summary;
 }
 

@@ -8,9 +8,7 @@
 #include "checker/ProgramFiles.h"
 #include "system/Exception.h"
 #include "system/ExeFolder.h"
-
-#include <malloc.h>
-#include <unistd.h>
+#include "system/ProcessSetup.h"
 
 #include <chrono>
 #include <cstdio>
@@ -71,7 +69,7 @@ const char kHelp[] =
 // only when stderr is a terminal. Redrawn at most ten times a second.
 class ProgressLine {
 public:
-    ProgressLine() : m_terminal(::isatty(STDERR_FILENO) == 1), m_start(Clock::now()) {}
+    ProgressLine() : m_terminal(qw::StderrIsTerminal()), m_start(Clock::now()) {}
     ~ProgressLine() { Clear(); }
 
     void Show(const std::string& path) {
@@ -231,8 +229,12 @@ int Usage(const char* complaint) {
 
 int main(int argc, char** argv) {
     // As in the program: a freed picture's memory goes back to the system at once.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    std::vector<std::string> args(argv + 1, argv + argc);
+    qw::TuneHeapForLargeBlocks();
+    // The report reaches a pipe as the same bytes on every system, so reports compare.
+    qw::PrepareConsoleOutput();
+    std::vector<std::string> args = qw::ProgramArguments(argc, argv);
+    if (!args.empty())
+        args.erase(args.begin());
     bool json = false;
     bool pack = false;
     bool force = false;

@@ -18,8 +18,11 @@ void TuneHeapForLargeBlocks();
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Text written to stdout and stderr is UTF-8 and reaches a file or pipe byte for byte (on
-// Windows: no "\r" added, a console shows UTF-8).
+// Windows: no "\r" added, a console shows UTF-8 and takes the terminal's line-clearing codes).
 void PrepareConsoleOutput();
+
+// Whether stderr is a terminal (a console on Windows) rather than a file or pipe.
+bool StderrIsTerminal();
 
 // Tells the user why the program cannot start: on stderr; on Windows, where a window program
 // has no terminal to write to, in a message box instead.

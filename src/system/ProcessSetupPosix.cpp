@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace qw {
 
@@ -15,6 +16,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void PrepareConsoleOutput() {}
+
+bool StderrIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
 
 void ReportStartFailure(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
