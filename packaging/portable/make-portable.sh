@@ -3,9 +3,11 @@
 # Lays out the portable program: quartzwell and quartzwell-check with every library they open
 # that a desktop does not have, the faces the labels draw with and the licences, so that the
 # folder starts on any x86-64 Linux desktop with glibc 2.35 or newer.
-#   bash packaging/portable/make-portable.sh BIN_DIR OUT_DIR [SONAME...]
+#   bash packaging/portable/make-portable.sh [--windows WIN64_BUILD] BIN_DIR OUT_DIR [SONAME...]
 # BIN_DIR holds the built quartzwell and quartzwell-check; the sonames are those the programs
-# open themselves when a picture or a text first needs them. OUT_DIR is made anew:
+# open themselves when a picture or a text first needs them. WIN64_BUILD is a build of the
+# Windows edition (bash scripts/qw.sh windows: build-win64/), carried beside the Linux program
+# so that one magazine folder holds both. OUT_DIR is made anew:
 #   OUT_DIR/quartzwell, OUT_DIR/quartzwell-check   RPATH $ORIGIN/lib
 #   OUT_DIR/lib/*.so.*                             the libraries, as their packages hold them
 #   OUT_DIR/lib/fonts/                             Tahoma (metric-compatible) and DejaVu Sans
@@ -14,11 +16,23 @@
 #                                                  floor (made on a system newer than Debian
 #                                                  12): the versions it needs, for --pack to
 #                                                  tell the maker
+# and with --windows:
+#   OUT_DIR/quartzwell.exe, OUT_DIR/*.dll          the Windows edition (quartzwell-check.exe
+#                                                  too, where that build has it); Windows
+#                                                  finds the DLLs beside the .exe
+#   OUT_DIR/lib/fonts/                             the same Tahoma-metric face, shared
+#   OUT_DIR/lib/licences/windows/                  the Windows libraries' terms, from the
+#                                                  prefix that build was made against
 # SDL is built once per machine from Debian's source with every system library it uses opened
 # when needed, and kept in the cache (QW_CACHE_DIR, by default /var/cache/quartzwell, or
 # ~/.cache/quartzwell where that cannot be written). Exits 77 when that source cannot be had.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+windows=
+if [ "${1:-}" = --windows ]; then
+    windows=$(cd "$2" && pwd)
+    shift 2
+fi
 bin=$(cd "$1" && pwd)
 out=$2
 shift 2
@@ -230,6 +244,38 @@ cp "$here/../../LICENSE" "$out/lib/licences/quartzwell.LICENSE"
 cp "$here/../../THIRD-PARTY-NOTICES" "$out/lib/licences/quartzwell.THIRD-PARTY-NOTICES"
 echo "make-portable: $out holds $(ls "$out/lib" | grep -c '\.so\.') libraries:" \
     "$(cd "$out/lib" && ls -- *.so.* | tr '\n' ' ')"
+
+# The Windows edition beside it. Its lib/ may hold only what the Linux program's holds byte for
+# byte (the face both draw with): one folder serves both programs.
+if [ -n "$windows" ]; then
+    win_bin=$windows/bin
+    [ -f "$win_bin/quartzwell.exe" ] ||
+        { echo "make-portable: no Windows edition in $windows (bash scripts/qw.sh windows" \
+            "makes build-win64/)" >&2; exit 1; }
+    cp "$win_bin"/quartzwell.exe "$win_bin"/*.dll "$out/"
+    [ -f "$win_bin/quartzwell-check.exe" ] && cp "$win_bin/quartzwell-check.exe" "$out/"
+    while IFS= read -r -d '' file; do
+        if [ -e "$out/lib/$file" ]; then
+            cmp -s "$win_bin/lib/$file" "$out/lib/$file" ||
+                { echo "make-portable: the Windows edition's lib/$file differs from the" \
+                    "Linux program's, and one folder holds both" >&2; exit 1; }
+        else
+            mkdir -p "$(dirname "$out/lib/$file")"
+            cp "$win_bin/lib/$file" "$out/lib/$file"
+        fi
+    done < <(cd "$win_bin/lib" && find . -type f -printf '%P\0')
+    prefix=$(sed -n 's/^QW_WIN64_PREFIX:[A-Z]*=//p' "$windows/CMakeCache.txt")
+    [ -d "$prefix/share/licenses" ] ||
+        { echo "make-portable: no licences in the Windows libraries' prefix ($prefix)" >&2; exit 1; }
+    cp -r "$prefix/share/licenses" "$out/lib/licences/windows"
+    # The toolchain's runtime linked into the .exe: mingw-w64's (winpthreads among it) and GCC's.
+    for package in mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix-runtime; do
+        mkdir -p "$out/lib/licences/windows/$package"
+        cp "/usr/share/doc/$package/copyright" "$out/lib/licences/windows/$package/copyright"
+    done
+    echo "make-portable: with the Windows edition of $windows:" \
+        "$(cd "$out" && ls -- *.exe *.dll | tr '\n' ' ')"
+fi
 # What a system newer than Debian 12 builds asks for that system's glibc and C++ library: the
 # folder is still made (it runs there and on newer systems), but says so.
 if ! floor=$(bash "$here/check-floor.sh" "$out"); then

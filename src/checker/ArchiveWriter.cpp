@@ -2,6 +2,7 @@
 #include "checker/ArchiveWriter.h"
 
 #include "checker/TarGzWriter.h"
+#include "checker/ZipWriter.h"
 #include "system/Exception.h"
 
 #include <algorithm>
@@ -11,8 +12,9 @@ namespace qw::checker {
 
 namespace {
 
-// The archive names each format is known by, longest first.
-constexpr const char* kTarGzSuffixes[] = {".tar.gz", ".tgz"};
+constexpr const char* kZipSuffix = ".zip";
+// The archive names each format is known by: gzip-compressed tar, then zip.
+constexpr const char* kSuffixes[] = {".tar.gz", ".tgz", kZipSuffix};
 
 // The known suffix `path` ends in, in any letter case, or "".
 std::string KnownSuffix(const std::string& path) {
@@ -22,7 +24,7 @@ std::string KnownSuffix(const std::string& path) {
         return text;
     };
     const std::string name = lower(path.substr(path.rfind('/') + 1));
-    for (const char* suffix : kTarGzSuffixes)
+    for (const char* suffix : kSuffixes)
         if (name.size() > std::string_view(suffix).size() && name.ends_with(suffix))
             return suffix;
     return {};
@@ -39,10 +41,17 @@ std::string ArchiveWriter::FolderName(const std::string& path) {
     return name.substr(0, name.size() - KnownSuffix(path).size());
 }
 
+bool ArchiveWriter::IsZipName(const std::string& path) {
+    return KnownSuffix(path) == kZipSuffix;
+}
+
 std::unique_ptr<ArchiveWriter> ArchiveWriter::ForName(const std::string& path) {
-    if (KnownSuffix(path).empty())
+    const std::string suffix = KnownSuffix(path);
+    if (suffix.empty())
         throw Exception("Cannot tell what kind of archive " + path +
-                        " is to be: give it a name ending in .tar.gz");
+                        " is to be: give it a name ending in .tar.gz or .zip");
+    if (suffix == kZipSuffix)
+        return std::make_unique<ZipWriter>(path);
     return std::make_unique<TarGzWriter>(path);
 }
 

@@ -13,12 +13,14 @@ class ArchiveWriter {
 public:
     virtual ~ArchiveWriter() = default;
 
-    // A writer for `path` in the format its name asks for (".tar.gz", ".tgz"). Throws
+    // A writer for `path` in the format its name asks for (".tar.gz", ".tgz", ".zip"). Throws
     // qw::Exception naming the formats known when the name asks for none of them, or when the
     // file cannot be made.
     static std::unique_ptr<ArchiveWriter> ForName(const std::string& path);
     // Whether `path` names a format ForName writes.
     static bool KnownName(const std::string& path);
+    // Whether `path` names a zip archive, the format Windows opens by itself.
+    static bool IsZipName(const std::string& path);
     // The name of the folder an archive of that name holds: its file name without the
     // format's suffix ("mymag" for ".../mymag.tar.gz").
     static std::string FolderName(const std::string& path);

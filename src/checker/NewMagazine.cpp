@@ -149,14 +149,26 @@ void CopyProgramFile(const ProgramFile& file, const std::string& base) {
         Fail("set the permissions of", to);
 }
 
-const char kReadme[] = R"(Your magazine
+// The README.txt of a new magazine; `windows` when the Windows edition lies beside the
+// program.
+std::string Readme(bool windows) {
+    std::string text = R"(Your magazine
 =============
 
 This folder is a magazine. Start it with ./quartzwell (the copy of the program beside this
-file): it reads everything from the folder it lies in, and needs nothing else.
+file))";
+    text += windows ? R"(, or on Windows with quartzwell.exe beside it: it reads everything from the
+folder it lies in, and needs nothing else.
 
     quartzwell                     the program
-    lib/                           what the portable program carries: libraries, faces, licences
+    quartzwell.exe, *.dll          the program for Windows, with the libraries it needs
+)"
+                    : R"(: it reads everything from the folder it lies in, and needs nothing else.
+
+    quartzwell                     the program
+)";
+    text +=
+        R"(    lib/                           what the portable program carries: libraries, faces, licences
     quartzwell.png                 the INFO page, shown at start and by the INFO word
     MAG/MUSIC/<category>/<file>    tracker modules (MOD, S3M, XM, IT, ...) and MP3 files
     MAG/ASCII/<category>/<file>    pages: PNG pictures, at most 672 pixels wide, any height
@@ -182,6 +194,16 @@ Then pack it for them in one archive, the magazine with the program beside it:
 A reader unpacks it (tar xzf mymagazine.tar.gz) and starts ./quartzwell in the folder it
 makes; nothing needs installing (this takes the portable program, the one with lib/).
 )";
+    if (windows)
+        text += R"(For readers on Windows and Linux alike, pack it as a zip instead:
+
+    quartzwell-check --pack . ../mymagazine.zip
+
+which holds both programs: Windows readers extract it and start quartzwell.exe in the folder
+it makes, Linux readers unzip it and start ./quartzwell.
+)";
+    return text;
+}
 
 } // namespace
 
@@ -238,7 +260,10 @@ void MakeNewMagazine(const std::string& folder, const std::vector<ProgramFile>& 
     WritePng(base + "MAG/ASCII/Example/welcome.png", StarterAsciiPage());
     WritePng(base + "MAG/HIRES/Example/about.png", SkinRaster("about.png"));
     WritePng(base + "quartzwell.png", StarterInfoPage());
-    WriteBytes(base + "README.txt", kReadme);
+    const bool windows = std::any_of(program.begin(), program.end(), [](const ProgramFile& f) {
+        return f.edition == Edition::Windows;
+    });
+    WriteBytes(base + "README.txt", Readme(windows));
     for (const ProgramFile& file : program)
         CopyProgramFile(file, base);
 }

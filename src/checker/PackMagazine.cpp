@@ -70,14 +70,31 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 } // namespace
 
+void CheckReaderProgram(const std::string& programFolder, const std::string& archive) {
+    if (!IsPortableProgram(programFolder))
+        throw Exception("There is no portable program beside this checker (" + programFolder +
+                        "lib/ is missing): pack with the quartzwell-check of the portable "
+                        "program (build/portable/ in a build tree), which carries what the "
+                        "program needs on a reader's machine");
+    if (ArchiveWriter::IsZipName(archive) && !HasWindowsEdition(programFolder))
+        throw Exception("The portable program beside this checker has no Windows edition (" +
+                        programFolder +
+                        "quartzwell.exe is missing), which a .zip carries for Windows readers: "
+                        "make the portable program from a build configured with "
+                        "-DQW_WIN64_BUILD=DIR, DIR made by bash scripts/qw.sh windows, or pack "
+                        "a .tar.gz for Linux readers alone");
+}
+
 PackSummary PackMagazine(const std::string& folder, const std::string& archive,
                          const std::string& programFolder) {
-    if (!IsPortableProgram(programFolder))
-        throw Exception("There is no portable program beside this quartzwell-check (" +
-                        programFolder +
-                        "lib/ is missing): pack with the quartzwell-check of the portable "
-                        "program, which carries what the program needs on a reader's machine");
-    const std::vector<ProgramFile> program = ProgramFiles(programFolder, ProgramUse::Reader);
+    CheckReaderProgram(programFolder, archive);
+    std::vector<ProgramFile> program = ProgramFiles(programFolder, ProgramUse::Reader);
+    if (program.empty() || program.front().edition != Edition::Linux)
+        throw Exception("Cannot find the program " + programFolder +
+                        "quartzwell (it belongs beside quartzwell-check)");
+    // The Linux program alone in a .tar.gz; both in a .zip, which Windows opens by itself.
+    if (!ArchiveWriter::IsZipName(archive))
+        std::erase_if(program, [](const ProgramFile& f) { return f.edition == Edition::Windows; });
     const std::string root = WithoutTrailingSlashes(folder);
     const files::PathInfo rootStat = StatOf(root);
     if (rootStat.kind != files::PathKind::Folder)

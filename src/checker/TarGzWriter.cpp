@@ -3,13 +3,8 @@
 
 #include "system/Exception.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -63,18 +58,9 @@ size_t UstarSplit(const std::string& name) {
 
 } // namespace
 
-TarGzWriter::TarGzWriter(std::string path) : m_path(std::move(path)) {
-    std::string pattern = m_path + ".partial-XXXXXX";
-    m_fd = ::mkstemp(pattern.data());
-    if (m_fd < 0)
-        throw Exception("Cannot write " + m_path + ": " + std::strerror(errno));
-    m_partial = pattern;
-    // mkstemp makes the file private; an archive for others is as readable as the umask lets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(m_fd, 0666 & ~mask);
+TarGzWriter::TarGzWriter(std::string path) : m_file(std::move(path)) {
     if (deflateInit2(&m_zlib, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        Fail("cannot start compressing");
+        m_file.Fail("cannot start compressing");
     m_zlibReady = true;
     m_out.resize(1 << 16);
 }
@@ -82,14 +68,6 @@ TarGzWriter::TarGzWriter(std::string path) : m_path(std::move(path)) {
 TarGzWriter::~TarGzWriter() {
     if (m_zlibReady)
         deflateEnd(&m_zlib);
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (!m_finished && !m_partial.empty())
-        ::unlink(m_partial.c_str());
-}
-
-void TarGzWriter::Fail(const std::string& what) const {
-    throw Exception("Cannot write " + m_path + ": " + what);
 }
 
 void TarGzWriter::Deflate(int flush) {
@@ -99,16 +77,8 @@ void TarGzWriter::Deflate(int flush) {
         m_zlib.avail_out = unsigned(m_out.size());
         status = deflate(&m_zlib, flush);
         if (status == Z_STREAM_ERROR)
-            Fail("compression failed");
-        const size_t ready = m_out.size() - m_zlib.avail_out;
-        for (size_t done = 0; done < ready;) {
-            const ssize_t n = ::write(m_fd, m_out.data() + done, ready - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                Fail(std::strerror(errno));
-            done += size_t(n);
-        }
+            m_file.Fail("compression failed");
+        m_file.Write(m_out.data(), m_out.size() - m_zlib.avail_out);
     } while (flush == Z_FINISH ? status != Z_STREAM_END : m_zlib.avail_out == 0);
 }
 
@@ -177,35 +147,10 @@ void TarGzWriter::AddFolder(const std::string& name, int64_t mtime) {
 
 void TarGzWriter::AddFile(const std::string& name, const std::string& source, bool executable,
                           int64_t mtime) {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Exception("Cannot read " + source + ": " + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw Exception("Cannot read " + source + ": not a plain file");
-    const uint64_t size = uint64_t(st.st_size);
+    SourceFile file(source);
+    const uint64_t size = file.Size();
     Header(name, '0', size, executable ? 0755 : 0644, mtime);
-    std::vector<unsigned char> buffer(1 << 18);
-    uint64_t copied = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Exception("Cannot read " + source + ": " + std::strerror(errno));
-        if (n == 0)
-            break;
-        if (copied + uint64_t(n) > size)
-            throw Exception("Cannot read " + source + ": it grew while it was being packed");
-        Write(buffer.data(), size_t(n));
-        copied += uint64_t(n);
-    }
-    if (copied != size)
-        throw Exception("Cannot read " + source + ": it shrank while it was being packed");
+    file.Read([&](const unsigned char* data, size_t got) { Write(data, got); });
     Pad(size);
 }
 
@@ -214,14 +159,7 @@ void TarGzWriter::Finish() {
     Write(zeros.data(), kBlock); // the end: two empty blocks
     Write(zeros.data(), kBlock);
     Deflate(Z_FINISH);
-    if (::close(m_fd) != 0) {
-        m_fd = -1;
-        Fail(std::strerror(errno));
-    }
-    m_fd = -1;
-    if (::rename(m_partial.c_str(), m_path.c_str()) != 0)
-        Fail(std::strerror(errno));
-    m_finished = true;
+    m_file.Commit();
 }
 
 } // namespace qw::checker

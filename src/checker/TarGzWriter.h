@@ -4,6 +4,7 @@
 // ustar headers, with a pax extended header before an entry whose path or size does not fit
 // one. Entries belong to user and group 0 with no names, as in an archive made for others;
 // folders and programs are rwxr-xr-x, other files rw-r--r--.
+#include "checker/ArchiveFile.h"
 #include "checker/ArchiveWriter.h"
 
 #include <zlib.h>
@@ -25,21 +26,17 @@ public:
     void AddFile(const std::string& name, const std::string& source, bool executable,
                  int64_t mtime) override;
     void Finish() override;
-    const std::string& PartialPath() const override { return m_partial; }
+    const std::string& PartialPath() const override { return m_file.Partial(); }
 
 private:
     void Header(const std::string& name, char type, uint64_t size, unsigned mode, int64_t mtime);
     void Pad(uint64_t size);
     void Write(const void* data, size_t size);
     void Deflate(int flush);
-    [[noreturn]] void Fail(const std::string& what) const;
 
-    std::string m_path;
-    std::string m_partial;
-    int m_fd = -1;
+    PartialFile m_file;
     z_stream m_zlib{};
     bool m_zlibReady = false;
-    bool m_finished = false;
     std::vector<unsigned char> m_out;
 };
 

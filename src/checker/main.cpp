@@ -28,7 +28,7 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] = "usage: quartzwell-check [--json] FOLDER\n"
                       "       quartzwell-check --new FOLDER\n"
-                      "       quartzwell-check --pack [--force] FOLDER ARCHIVE.tar.gz\n"
+                      "       quartzwell-check --pack [--force] FOLDER ARCHIVE.tar.gz|ARCHIVE.zip\n"
                       "       quartzwell-check --help | --version\n";
 
 const char kHelp[] =
@@ -45,14 +45,19 @@ const char kHelp[] =
     "  --new FOLDER    lay out a new magazine in FOLDER (new or empty): the three sections\n"
     "                  with an example category each, a starter INFO page, a copy of the\n"
     "                  program (the portable program with its lib/ folder, when this is\n"
-    "                  its checker) and a README.txt\n"
+    "                  its checker, and its Windows edition, quartzwell.exe and its DLLs,\n"
+    "                  when it carries one) and a README.txt\n"
     "  --pack FOLDER ARCHIVE.tar.gz\n"
     "                  check the magazine, then write one archive for readers: the magazine\n"
     "                  with the portable program beside it, in a folder named like the\n"
-    "                  archive; a reader unpacks it with tar and starts ./quartzwell inside.\n"
-    "                  A magazine with problems is not packed: its problems are listed;\n"
-    "                  nor is a portable program made on a system newer than Debian 12,\n"
-    "                  which needs a newer glibc than glibc 2.35 (Ubuntu 22.04, Debian 12)\n"
+    "                  archive; a reader unpacks it with tar and starts ./quartzwell inside\n"
+    "  --pack FOLDER ARCHIVE.zip\n"
+    "                  the same as a zip, with the portable program's Windows edition beside\n"
+    "                  it too: Linux readers start ./quartzwell, Windows readers\n"
+    "                  quartzwell.exe. A magazine with problems is not packed: its problems\n"
+    "                  are listed; nor is a portable program made on a system newer than\n"
+    "                  Debian 12, which needs a newer glibc than glibc 2.35 (Ubuntu 22.04,\n"
+    "                  Debian 12)\n"
     "  --force         with --pack: pack it even so\n"
     "  --help          this text\n"
     "  --version       the version\n"
@@ -165,12 +170,10 @@ std::string GlibcOf(const std::string& versions) {
 // portable program meets the floor, or when forced to.
 int Pack(const std::string& folder, const std::string& archive, bool force) {
     const std::string programFolder = qw::ExeFolder();
-    if (!qw::checker::IsPortableProgram(programFolder)) {
-        std::fprintf(stderr,
-                     "quartzwell-check: there is no portable program beside this checker (%slib/ "
-                     "is missing): pack with the quartzwell-check of the portable program "
-                     "(build/portable/ in a build tree)\n",
-                     programFolder.c_str());
+    try {
+        qw::checker::CheckReaderProgram(programFolder, archive);
+    } catch (const qw::Exception& e) {
+        std::fprintf(stderr, "quartzwell-check: %s\n", e.what());
         return kExitAttention;
     }
     std::vector<Finding> problems;
@@ -207,12 +210,20 @@ int Pack(const std::string& folder, const std::string& archive, bool force) {
     try {
         const qw::checker::PackSummary packed =
             qw::checker::PackMagazine(folder, archive, programFolder);
-        std::printf("Packed %s with the program into %s: %d files, %.1f MB%s.\n"
-                    "A reader unpacks it with: tar xzf %s\n"
-                    "and starts the magazine with: %s/quartzwell\n",
-                    folder.c_str(), archive.c_str(), packed.files,
-                    double(packed.archiveBytes) / 1e6, problems.empty() ? "" : ", problems and all",
-                    archive.c_str(), packed.folderName.c_str());
+        const bool zip = qw::checker::ArchiveWriter::IsZipName(archive);
+        std::printf("Packed %s with the %s into %s: %d files, %.1f MB%s.\n", folder.c_str(),
+                    zip ? "Linux and Windows programs" : "program", archive.c_str(), packed.files,
+                    double(packed.archiveBytes) / 1e6,
+                    problems.empty() ? "" : ", problems and all");
+        if (zip)
+            std::printf("A reader unpacks it (unzip %s, or Extract All on Windows)\n"
+                        "and starts the magazine with: %s/quartzwell on Linux, "
+                        "%s\\quartzwell.exe on Windows\n",
+                        archive.c_str(), packed.folderName.c_str(), packed.folderName.c_str());
+        else
+            std::printf("A reader unpacks it with: tar xzf %s\n"
+                        "and starts the magazine with: %s/quartzwell\n",
+                        archive.c_str(), packed.folderName.c_str());
     } catch (const qw::Exception& e) {
         std::fprintf(stderr, "quartzwell-check: %s\n", e.what());
         return kExitAttention;
@@ -278,7 +289,7 @@ int main(int argc, char** argv) {
         if (json || folders.size() != 2)
             return Usage("--pack takes the magazine's folder and the archive to write");
         if (!qw::checker::ArchiveWriter::KnownName(folders[1]))
-            return Usage(("the archive's name must end in .tar.gz: " + folders[1]).c_str());
+            return Usage(("the archive's name must end in .tar.gz or .zip: " + folders[1]).c_str());
         return Pack(folders[0], folders[1], force);
     }
     if (force)

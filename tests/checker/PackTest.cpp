@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A reader's archive: what the system's tar unpacks from it is the magazine, byte for byte,
-// with the program beside it in place of the magazine's own copy; and what is refused.
+// A reader's archive: what the system's tar and unzip unpack from it is the magazine, byte for
+// byte, with the program beside it in place of the magazine's own copy; and what is refused.
+#include "checker/NewMagazine.h"
 #include "checker/PackMagazine.h"
+#include "checker/ProgramFiles.h"
+#include "checker/ZipWriter.h"
 #include "support/Files.h"
 #include "system/Exception.h"
 
@@ -11,9 +14,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 
 namespace qw::testing {
@@ -51,15 +56,22 @@ int Shell(const std::string& command, std::string* output = nullptr) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A stand-in for the portable program: a program, and a lib/ folder with a library and a face.
-std::string FakePortableProgram(const TempDir& dir) {
-    const std::string program = dir.Write("program/quartzwell", "#!/bin/sh\necho reader\n");
+// A stand-in for the portable program: a program, and a lib/ folder with a library and a face;
+// with `windows`, the Windows edition beside it: the .exe files, a DLL and its licence.
+std::string FakePortableProgram(const TempDir& dir, bool windows = false,
+                                const std::string& folder = "program/") {
+    const std::string program = dir.Write(folder + "quartzwell", "#!/bin/sh\necho reader\n");
     ::chmod(program.c_str(), 0755);
-    const std::string checker = dir.Write("program/quartzwell-check", "#!/bin/sh\n");
+    const std::string checker = dir.Write(folder + "quartzwell-check", "#!/bin/sh\n");
     ::chmod(checker.c_str(), 0755);
-    dir.Write("program/lib/libfake.so.1", std::string(3000, '\x7f'));
-    dir.Write("program/lib/fonts/face.ttf", "glyphs");
-    return dir.Path() + "program/";
+    dir.Write(folder + "lib/libfake.so.1", std::string(3000, '\x7f'));
+    dir.Write(folder + "lib/fonts/face.ttf", "glyphs");
+    if (windows) {
+        for (const char* name : {"quartzwell.exe", "quartzwell-check.exe", "libfake-1.dll"})
+            ::chmod(dir.Write(folder + name, std::string("MZ ") + name).c_str(), 0755);
+        dir.Write(folder + "lib/licences/windows/fake/copyright", "fake terms");
+    }
+    return dir.Path() + folder;
 }
 
 TEST(PackMagazine, TarUnpacksTheMagazineWithTheReadersProgramBesideIt) {
@@ -114,11 +126,86 @@ TEST(PackMagazine, TarUnpacksTheMagazineWithTheReadersProgramBesideIt) {
         EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
 }
 
+// One folder, two programs: the zip holds the Windows edition beside the Linux program, the
+// tar archive the Linux program alone; the maker's own copies of either are replaced.
+TEST(PackMagazine, ZipCarriesBothProgramsAndTarTheLinuxOneAlone) {
+    TempDir dir;
+    const std::string program = FakePortableProgram(dir, true);
+    dir.Write("mag/quartzwell.png", "info page");
+    dir.Write("mag/quartzwell.exe", "the maker's old Windows program");
+    dir.Write("mag/quartzwell-check.exe", "the maker's Windows checker");
+    dir.Write("mag/OLD.DLL", "a library of the maker's old copy");
+    dir.Write("mag/MAG/MUSIC/Чиж/тема.mod", std::string(5000, 'm'));
+    dir.Write("mag/MAG/HIRES/Art/pic.png", "picture");
+    const std::map<std::string, std::pair<std::string, bool>> magazine = {
+        {"quartzwell.png", {"info page", false}},
+        {"MAG/MUSIC/Чиж/тема.mod", {std::string(5000, 'm'), false}},
+        {"MAG/HIRES/Art/pic.png", {"picture", false}},
+        {"quartzwell", {"#!/bin/sh\necho reader\n", true}},
+        {"lib/libfake.so.1", {std::string(3000, '\x7f'), false}},
+        {"lib/fonts/face.ttf", {"glyphs", false}},
+    };
+    auto windows = magazine;
+    windows["quartzwell.exe"] = {"MZ quartzwell.exe", true};
+    windows["libfake-1.dll"] = {"MZ libfake-1.dll", true};
+    windows["lib/licences/windows/fake/copyright"] = {"fake terms", false};
+    const struct {
+        std::string archive, unpack;
+        std::map<std::string, std::pair<std::string, bool>> expected;
+    } cases[] = {
+        {"Reader Copy.zip", "unzip -q '%a' -d '%o'", windows},
+        {"Reader Copy.tar.gz", "tar -xzf '%a' -C '%o'", magazine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string archive = dir.Path() + c.archive;
+        const checker::PackSummary packed =
+            checker::PackMagazine(dir.Path() + "mag", archive, program);
+        EXPECT_EQ(packed.folderName, "Reader Copy");
+        EXPECT_EQ(packed.files, int(c.expected.size()));
+        const std::string out = dir.Path() + "out-" + c.archive;
+        dir.MakeDir("out-" + c.archive);
+        std::string command = c.unpack, output;
+        command.replace(command.find("%a"), 2, archive);
+        command.replace(command.find("%o"), 2, out);
+        ASSERT_EQ(Shell(command, &output), 0) << output;
+        EXPECT_EQ(Tree(out + "/Reader Copy"), c.expected);
+    }
+}
+
+// A new magazine made by a portable program that carries the Windows edition holds both
+// programs, checkers included, and says how each is started and packed.
+TEST(NewMagazine, LaysOutBothProgramsWhereThePortableProgramCarriesThem) {
+    TempDir dir;
+    const std::string program = FakePortableProgram(dir, true);
+    checker::MakeNewMagazine(dir.Path() + "fresh",
+                             checker::ProgramFiles(program, checker::ProgramUse::Maker));
+    const auto made = Tree(dir.Path() + "fresh");
+    for (const char* name :
+         {"quartzwell", "quartzwell-check", "quartzwell.exe", "quartzwell-check.exe",
+          "libfake-1.dll", "lib/libfake.so.1", "lib/licences/windows/fake/copyright"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(made.count(name), 1u);
+        EXPECT_EQ(made.at(name).first, ReadAll(program + name));
+    }
+    const std::string readme = made.at("README.txt").first;
+    EXPECT_NE(readme.find("on Windows with quartzwell.exe"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("--pack . ../mymagazine.zip"), std::string::npos) << readme;
+    // Without it, the README names neither.
+    checker::MakeNewMagazine(dir.Path() + "linux",
+                             checker::ProgramFiles(kBin, checker::ProgramUse::Maker));
+    EXPECT_EQ(ReadAll(dir.Path() + "linux/README.txt").find(".exe"), std::string::npos);
+}
+
 TEST(PackMagazine, RefusesWithoutLeavingAnArchive) {
     TempDir dir;
     const std::string program = FakePortableProgram(dir);
     dir.Write("mag/quartzwell.png", "info page");
     dir.Write("plain/quartzwell", "a program without lib/");
+    // A name in Latin-1 bytes, which a tar archive takes as it is and a zip cannot.
+    dir.Write("latin/quartzwell.png", "info page");
+    dir.Write("latin/MAG/MUSIC/Chip/caf\xe9.mod", "tune");
+    const std::string windows = FakePortableProgram(dir, true, "both/");
     const struct {
         const char* what;
         std::string folder, archive, programFolder;
@@ -127,6 +214,8 @@ TEST(PackMagazine, RefusesWithoutLeavingAnArchive) {
         {"a name of no format", dir.Path() + "mag", dir.Path() + "a.zip7", program},
         {"no such folder", dir.Path() + "none", dir.Path() + "a.tar.gz", program},
         {"no folder to write in", dir.Path() + "mag", dir.Path() + "none/a.tar.gz", program},
+        {"a zip without the Windows edition", dir.Path() + "mag", dir.Path() + "a.zip", program},
+        {"a name a zip cannot hold", dir.Path() + "latin", dir.Path() + "a.zip", windows},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +229,128 @@ TEST(PackMagazine, RefusesWithoutLeavingAnArchive) {
     EXPECT_FALSE(fs::exists(dir.Path() + "b.tgz"));
     for (const auto& entry : fs::directory_iterator(dir.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
+}
+
+// What Python's zipfile reads from a zip: per entry "name|size|method|mode|local time|UTF-8
+// flag|made on", then whether every entry's data matches its CRC.
+std::string ZipListing(const TempDir& dir, const std::string& archive) {
+    const std::string script = dir.Write("list-zip.py", R"(import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for i in z.infolist():
+        print("%s|%d|%d|%o|%04d-%02d-%02d %02d:%02d:%02d|%d|%d" % ((i.filename, i.file_size,
+              i.compress_type, i.external_attr >> 16) + i.date_time + (i.flag_bits & 0x800,
+              i.create_system)))
+    print("bad entries:", z.testzip())
+)");
+    std::string output;
+    EXPECT_EQ(Shell("PYTHONIOENCODING=utf-8 python3 " + script + " '" + archive + "'", &output), 0)
+        << output;
+    return output;
+}
+
+std::string LocalDosTime(int64_t seconds) {
+    const std::time_t t = std::time_t(seconds);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec / 2 * 2);
+    return text;
+}
+
+// The writer's entries through two real unzippers, with the classic fields and with every size,
+// offset and count past small injected limits, so that the Zip64 records are what they read.
+TEST(ZipWriter, RealUnzippersReadEveryEntryWithItsModeNameAndTime) {
+    TempDir dir;
+    const int64_t mtime = 981173106; // 2001-02-03 04:05:06 UTC
+    std::mt19937 random(7);
+    std::string noise(20000, '\0');
+    for (char& c : noise)
+        c = char(random());
+    const struct {
+        std::string name, bytes;
+        bool executable;
+        int method; // 8 deflated, 0 stored
+    } files[] = {
+        {"mag/quartzwell", "#!/bin/sh\n" + std::string(5000, '#'), true, 8},
+        {"mag/README.txt", std::string(100000, 'a'), false, 8},
+        {"mag/noise.bin", noise, false, 0},                              // deflating would not help
+        {"mag/MAG/HIRES/Art/pic.PNG", std::string(9000, 'p'), false, 0}, // compressed already
+        {"mag/empty.txt", "", false, 0},
+        {"mag/MAG/MUSIC/Ünïcödé Чиж/тема.mod", std::string(3000, 'm'), false, 8},
+    };
+    for (const auto& f : files) {
+        dir.Write("src/" + f.name, f.bytes);
+        fs::last_write_time(dir.Path() + "src/" + f.name,
+                            std::chrono::file_clock::from_sys(
+                                std::chrono::sys_seconds(std::chrono::seconds(mtime))));
+    }
+    const std::vector<std::string> folders = {"mag",           "mag/MAG",
+                                              "mag/MAG/HIRES", "mag/MAG/HIRES/Art",
+                                              "mag/MAG/MUSIC", "mag/MAG/MUSIC/Ünïcödé Чиж"};
+    const struct {
+        const char* what;
+        checker::ZipLimits limits;
+        bool zip64;
+    } variants[] = {{"classic fields", {}, false}, {"Zip64 records", {1000, 4}, true}};
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.what);
+        const std::string archive = dir.Path() + (v.zip64 ? "big.zip" : "small.zip");
+        {
+            checker::ZipWriter writer(archive, v.limits);
+            for (const std::string& folder : folders)
+                writer.AddFolder(folder, mtime);
+            for (const auto& f : files)
+                writer.AddFile(f.name, dir.Path() + "src/" + f.name, f.executable, mtime);
+            writer.Finish();
+        }
+        std::string expected;
+        for (const std::string& folder : folders)
+            expected += folder + "/|0|0|40755|" + LocalDosTime(mtime) + "|2048|3\n";
+        for (const auto& f : files)
+            expected += f.name + "|" + std::to_string(f.bytes.size()) + "|" +
+                        std::to_string(f.method) + "|" + (f.executable ? "100755" : "100644") +
+                        "|" + LocalDosTime(mtime) + "|2048|3\n";
+        EXPECT_EQ(ZipListing(dir, archive), expected + "bad entries: None\n");
+        EXPECT_EQ(ReadAll(archive).find("PK\x06\x06") != std::string::npos, v.zip64);
+
+        std::string tested, info;
+        EXPECT_EQ(Shell("unzip -t '" + archive + "'", &tested), 0) << tested;
+        EXPECT_NE(tested.find("No errors detected"), std::string::npos) << tested;
+        EXPECT_EQ(Shell("unzip -Z '" + archive + "' mag/quartzwell", &info), 0) << info;
+        EXPECT_NE(info.find("-rwxr-xr-x  6.3 unx"), std::string::npos) << info;
+        const std::string out = dir.Path() + (v.zip64 ? "out64" : "out");
+        std::string unpacked;
+        ASSERT_EQ(Shell("unzip -q '" + archive + "' -d '" + out + "'", &unpacked), 0) << unpacked;
+        for (const auto& f : files) {
+            SCOPED_TRACE(f.name);
+            const fs::path path = out + "/" + f.name;
+            EXPECT_EQ(ReadAll(path), f.bytes);
+            EXPECT_EQ((fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none,
+                      f.executable);
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mtime, mtime);
+        }
+    }
+}
+
+TEST(ZipWriter, ANameThatIsNotUtf8IsRefusedAndNothingIsLeft) {
+    TempDir dir;
+    dir.Write("tune.mod", "tune");
+    const std::string archive = dir.Path() + "a.zip";
+    {
+        checker::ZipWriter writer(archive);
+        writer.AddFolder("a", 0);
+        try {
+            writer.AddFile("a/caf\xe9.mod", dir.Path() + "tune.mod", false, 0);
+            ADD_FAILURE() << "a Latin-1 name was taken";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("is not UTF-8 text"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 // The checker program packs only a magazine without problems, unless forced, and only as the
@@ -172,6 +383,30 @@ TEST(PackProgram, ProblemsRefuseThePackUnlessForced) {
     EXPECT_NE(listing.find("sample/quartzwell\n"), std::string::npos);
     EXPECT_NE(listing.find("sample/MAG/HIRES/Fractals/broken.jpg\n"), std::string::npos);
     EXPECT_EQ(listing.find("quartzwell-check"), std::string::npos) << "readers need no checker";
+
+    // A zip needs the Windows edition beside the portable program, and the maker is told where
+    // it comes from before the magazine is read.
+    const std::string zip = dir.Path() + "sample.zip";
+    std::string noWindows;
+    EXPECT_EQ(Shell(checker + " --pack " + sample + " " + zip, &noWindows), 1);
+    EXPECT_NE(noWindows.find("has no Windows edition"), std::string::npos) << noWindows;
+    EXPECT_NE(noWindows.find("-DQW_WIN64_BUILD=DIR"), std::string::npos) << noWindows;
+    EXPECT_EQ(noWindows.find("problem"), std::string::npos) << noWindows;
+    EXPECT_FALSE(fs::exists(zip));
+    dir.Write("portable/quartzwell.exe", "MZ");
+    std::string zipped;
+    EXPECT_EQ(Shell(checker + " --pack --force " + sample + " " + zip, &zipped), 0) << zipped;
+    EXPECT_NE(zipped.find("unzip " + zip + ", or Extract All on Windows"), std::string::npos)
+        << zipped;
+    EXPECT_NE(zipped.find("sample/quartzwell on Linux, sample\\quartzwell.exe on Windows"),
+              std::string::npos)
+        << zipped;
+    std::string zipListing;
+    ASSERT_EQ(Shell("unzip -Z1 " + zip, &zipListing), 0) << zipListing;
+    EXPECT_NE(zipListing.find("sample/quartzwell.exe\n"), std::string::npos) << zipListing;
+    EXPECT_NE(zipListing.find("sample/MAG/HIRES/Fractals/broken.jpg\n"), std::string::npos);
+    EXPECT_EQ(zipListing.find("quartzwell-check"), std::string::npos) << "readers need no checker";
+    fs::remove(dir.Path() + "portable/quartzwell.exe");
 
     std::string plain;
     EXPECT_EQ(Shell(kBin + "quartzwell-check --pack --force " + sample + " " + archive + "2.tar.gz",
