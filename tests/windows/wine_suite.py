@@ -194,7 +194,41 @@ def case_mode_switch(ctx):
              lambda: f"the desktop mode after the exit (xrandr: {server.mode()})")
 
 
+def case_packed_zip(ctx):
+    """The sample packed as a zip by the portable program's checker, unpacked by unzip: the
+    .exe from that folder under Wine and the Linux program from the same folder each draw the
+    skin as composed headless and end by the exit spot."""
+    portable = os.path.join(ctx.build.path, "portable")
+    if not os.path.exists(os.path.join(portable, "quartzwell.exe")):
+        raise Skip(f"{portable} has no Windows edition (the Portable.folder test makes it with "
+                   f"the Windows build)")
+    archive = os.path.join(ctx.work, "reader-copy.zip")
+    packed = subprocess.run([os.path.join(portable, "quartzwell-check"), "--pack", "--force",
+                             ctx.build.sample, archive], capture_output=True, text=True)
+    if packed.returncode != 0:
+        raise Failure(f"--pack failed: {packed.stdout}{packed.stderr}")
+    unpacked = subprocess.run(["unzip", "-q", archive, "-d", ctx.work], capture_output=True,
+                              text=True)
+    if unpacked.returncode != 0:
+        raise Failure(f"unzip failed: {unpacked.stdout}{unpacked.stderr}")
+    folder = os.path.join(ctx.work, "reader-copy")
+    if not os.access(os.path.join(folder, "quartzwell"), os.X_OK):
+        raise Failure("unzip left ./quartzwell without the permission to run")
+    server = ctx.server((1024, 768))
+    ref = Reference(ctx.build, ctx.work, folder, parked(["save start"]))
+    linux = os.path.join(folder, "quartzwell")
+    for what, start in (("quartzwell.exe under Wine", lambda: ctx.wine_program(server, folder)),
+                        ("./quartzwell", lambda: ctx.program(server, exe=linux))):
+        program = start()
+        program.wait_first_frame(T_START)
+        ctx.move(server, PARK)
+        ctx.wait_view(server, program, ref["start"], SCREEN,
+                      f"the skin drawn by {what} from the unzipped folder", ignore=[TITLE])
+        leave_by_exit_spot(ctx, server, program)
+
+
 CASES = {
+    "packed-zip": case_packed_zip,
     "sample": case_sample,
     "no-sound-device": case_no_sound_device,
     "names-in-scripts": case_names_in_scripts,
