@@ -1,19 +1,26 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Process start to first presented frame: the Windows edition under Wine against the Linux
-program, both on one Xvfb (1024x768, SDL's dummy sound driver), starts interleaved.
+program, and a minimal SDL program cross-built for Windows (bench/minimal_sdl.c, against the
+same SDL from the Windows libraries' prefix) under Wine too: what Wine itself takes to start a
+process that opens one window and presents one frame. All on one Xvfb (1024x768, SDL's dummy
+sound driver), starts interleaved.
 
-    bench/wine-first-frame.py BUILD_DIR WIN64_BUILD_DIR [STARTS]
+    bench/wine-first-frame.py BUILD_DIR WIN64_BUILD_DIR [STARTS] [--before=OLD_WIN64_BUILD_DIR]
 
 A private Wine prefix is made first (not timed), and its Wine server is kept running between
-the starts, as it is on a reader's desktop. Prints each side's runs, the medians and the ratio.
+the starts, as it is on a reader's desktop. Prints each side's runs, the medians and the
+ratios; with --before, an older Windows build's starts interleaved with the others as well.
 """
 import os
+import re
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+MINGW = "x86_64-w64-mingw32-gcc-posix"
 
 
 def first_frame_ms(command, env, cwd):
@@ -30,17 +37,47 @@ def first_frame_ms(command, env, cwd):
                         return (int(line.split()[1]) - started) / 1e6
                 if proc.poll() is not None:
                     raise SystemExit(f"{command[-1]} ended before its first frame")
-                time.sleep(0.01)
+                time.sleep(0.002)
             raise SystemExit(f"{command[-1]}: no first frame in 120 s")
         finally:
             proc.kill()
             proc.wait()
 
 
+def windows_prefix(win):
+    """The Windows libraries the build was made against (its CMake cache)."""
+    with open(os.path.join(win, "CMakeCache.txt")) as f:
+        found = re.search(r"^QW_WIN64_PREFIX:PATH=(.*)$", f.read(), re.M)
+    if not found:
+        raise SystemExit(f"{win} is not a Windows build (no QW_WIN64_PREFIX in its cache)")
+    return found.group(1)
+
+
+def build_minimal(win, work):
+    """bench/minimal_sdl.c for Windows, linked as the program links SDL (statically, the C
+    runtime of the toolchain linked in)."""
+    prefix = windows_prefix(win)
+    exe = os.path.join(work, "minimal_sdl.exe")
+    here = os.path.dirname(os.path.abspath(__file__))
+    subprocess.run([MINGW, "-O2", "-o", exe, os.path.join(here, "minimal_sdl.c"),
+                    f"-I{prefix}/include/SDL2", "-Dmain=SDL_main", f"-L{prefix}/lib",
+                    "-mwindows", "-lmingw32", "-lSDL2main", "-lSDL2", "-lm", "-luser32",
+                    "-lgdi32", "-lwinmm", "-limm32", "-lole32", "-loleaut32", "-lversion",
+                    "-luuid", "-ladvapi32", "-lsetupapi", "-lshell32", "-ldinput8",
+                    "-static-libgcc", "-Wl,-Bstatic", "-lwinpthread", "-Wl,-Bdynamic", "-s"],
+                   check=True)
+    return exe
+
+
 def main():
-    build, win = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    starts = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    args = [a for a in sys.argv[1:] if not a.startswith("--before=")]
+    before = [a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--before=")][-1:]
+    if len(args) < 2:
+        raise SystemExit(__doc__)
+    build, win = os.path.abspath(args[0]), os.path.abspath(args[1])
+    starts = int(args[2]) if len(args) > 2 else 7
     work = tempfile.mkdtemp(prefix="qw-wine-bench-")
+    minimal = build_minimal(win, work)
     read, write = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
                              "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
@@ -49,23 +86,35 @@ def main():
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", QW_TRACE_STARTUP="1",
                WINEPREFIX=os.path.join(work, "prefix"), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=")
+    sides = [("linux", [os.path.join(build, "bin", "quartzwell")], os.path.join(build, "bin"))]
+    for name, folder in [("wine", win)] + [("before", os.path.abspath(b)) for b in before]:
+        sides.append((name, ["wine", os.path.join(folder, "bin", "quartzwell.exe")],
+                      os.path.join(folder, "bin")))
+    sides.append(("minimal", ["wine", minimal], work))
     try:
         subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         server = subprocess.Popen(["wineserver", "-p"], env=env)  # kept between the starts
-        linux, wine = [], []
-        first_frame_ms(["wine", os.path.join(win, "bin", "quartzwell.exe")], env,
-                       os.path.join(win, "bin"))  # Wine's own first start of the prefix
+        # Wine's own first start of each program in the prefix, not timed.
+        for _, command, cwd in sides[1:]:
+            first_frame_ms(command, env, cwd)
+        runs = {name: [] for name, _, _ in sides}
         for _ in range(starts):
-            linux.append(first_frame_ms([os.path.join(build, "bin", "quartzwell")], env,
-                                        os.path.join(build, "bin")))
-            wine.append(first_frame_ms(["wine", os.path.join(win, "bin", "quartzwell.exe")],
-                                       env, os.path.join(win, "bin")))
-        lm, wm = statistics.median(linux), statistics.median(wine)
-        print("linux runs (ms): " + " ".join(f"{v:.1f}" for v in linux))
-        print("wine runs (ms):  " + " ".join(f"{v:.1f}" for v in wine))
+            for name, command, cwd in sides:
+                runs[name].append(first_frame_ms(command, env, cwd))
+        median = {name: statistics.median(v) for name, v in runs.items()}
+        labels = {"linux": "the Linux program", "wine": "the Windows edition under Wine",
+                  "before": "the older Windows build under Wine",
+                  "minimal": "minimal SDL program under Wine"}
+        for name, _, _ in sides:
+            print(f"{labels[name]}: median {median[name]:.1f} ms (runs: " +
+                  " ".join(f"{v:.1f}" for v in runs[name]) + ")")
+        lm, wm, mm = median["linux"], median["wine"], median["minimal"]
         print(f"first frame: wine {wm:.1f} ms vs linux {lm:.1f} ms = {wm / lm:.2f}x "
-              f"(budget 1.5x)")
+              f"(budget 1.5x); minimal SDL under Wine {mm:.1f} ms = {mm / lm:.2f}x linux; "
+              f"wine vs minimal SDL under Wine = {wm / mm:.2f}x")
+        if "before" in median:
+            print(f"before: {median['before']:.1f} ms, now {wm:.1f} ms")
         subprocess.run(["wineserver", "-k"], env=env, check=False)
         server.wait()
     finally:

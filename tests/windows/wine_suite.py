@@ -28,6 +28,7 @@ from magazine import (LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build, Reference
 from xdisplay import Failure, Skip, wait_for  # noqa: E402
 
 SKIP = 77
+MINGW = "x86_64-w64-mingw32-gcc-posix"  # as cmake/mingw-w64-x86_64.cmake
 
 
 class WineBuild:
@@ -227,12 +228,71 @@ def case_packed_zip(ctx):
         leave_by_exit_spot(ctx, server, program)
 
 
+def build_crash_helper(ctx):
+    """tests/windows/crash_remote.c for Windows, with the toolchain the program was built with."""
+    exe = os.path.join(ctx.work, "crash_remote.exe")
+    done = subprocess.run([MINGW, "-municode", "-O2", "-o", exe,
+                           os.path.join(HERE, "crash_remote.c"), "-static-libgcc", "-s"],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        raise Failure(f"cannot build the crash helper: {done.stderr.strip()[-500:]}")
+    return exe
+
+
+def case_mode_restored(ctx):
+    """On Xorg's dummy driver: the desktop's mode comes back when the session ends
+    (wineboot --end-session sends the window WM_QUERYENDSESSION and WM_ENDSESSION), the program
+    ending with status 0; and after a crash (a fault in a thread of the program's process,
+    started from outside), the program gone."""
+    folder = sample_folder(ctx)
+    server = ctx.server("xorg")
+    if server.mode() != DESKTOP:
+        raise Failure(f"the server's desktop is {server.mode()}, not {DESKTOP}")
+    env = dict(server.env(), **ctx.wb.env())
+
+    def start(what):
+        program = ctx.wine_program(server, folder, {"SDL_AUDIODRIVER": "dummy"})
+        program.wait_first_frame(T_START)
+        wait_for(lambda: server.mode() == SWITCHED, T_UI,
+                 lambda: f"the display to switch to 1024x768 {what} (xrandr: {server.mode()})")
+        return program
+
+    program = start("before the session's end")
+    ended = subprocess.run(["wineboot", "--end-session"], env=env, capture_output=True,
+                           text=True, timeout=T_UI)
+    if ended.returncode != 0:
+        raise Failure(f"wineboot --end-session failed: {ended.stderr.strip()[-500:]}")
+    code = program.wait_exit(T_UI, "the session's end")
+    if code != 0:
+        raise Failure(f"the session's end ended the program with status {code}: "
+                      f"{program.log_tail()}")
+    wait_for(lambda: server.mode() == DESKTOP, T_UI,
+             lambda: f"the desktop mode after the session's end (xrandr: {server.mode()})")
+
+    # Wine's debugger reports the crash on its terminal instead of in a dialog to be closed.
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\WineDbg", "/v",
+                    "ShowCrashDialog", "/t", "REG_DWORD", "/d", "0", "/f"], env=env,
+                   check=True, capture_output=True, timeout=T_UI)
+    helper = build_crash_helper(ctx)
+    program = start("before the crash")
+    crash = subprocess.run(["wine", helper, "quartzwell.exe"], env=env, capture_output=True,
+                           text=True, timeout=T_UI)
+    if crash.returncode != 0:
+        raise Failure(f"the crash helper failed: {crash.stderr.strip()[-500:]}")
+    program.wait_exit(T_UI, "the crash")
+    if "Unhandled page fault" not in program.stderr_text():
+        raise Failure(f"the program ended without the crash: {program.log_tail()}")
+    wait_for(lambda: server.mode() == DESKTOP, T_UI,
+             lambda: f"the desktop mode after the crash (xrandr: {server.mode()})")
+
+
 CASES = {
     "packed-zip": case_packed_zip,
     "sample": case_sample,
     "no-sound-device": case_no_sound_device,
     "names-in-scripts": case_names_in_scripts,
     "mode-switch": case_mode_switch,
+    "mode-restored": case_mode_restored,
 }
 
 
