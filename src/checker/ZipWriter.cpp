@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <string_view>
 
 namespace qw::checker {
 
@@ -91,6 +92,29 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
+// Why Windows cannot make a file or folder of this name, or "": the characters its names
+// cannot hold, a space or dot at the end, and the device names it keeps for itself.
+std::string WhyNotOnWindows(const std::string& part) {
+    for (const char c : part) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            return "it holds a control character";
+        if (std::string_view("<>:\"\\|?*").find(c) != std::string_view::npos)
+            return std::string("it holds ") + c + ", which Windows keeps out of names";
+    }
+    if (!part.empty() && (part.back() == ' ' || part.back() == '.'))
+        return "Windows drops a space or dot at a name's end";
+    std::string stem = part.substr(0, part.find('.'));
+    std::transform(stem.begin(), stem.end(), stem.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9' &&
+                          (stem.starts_with("COM") || stem.starts_with("LPT"));
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || numbered)
+        return stem + " names a device there";
+    return {};
+}
+
 // The time and date fields of the DOS format, which holds 1980 to 2107 in two-second steps.
 uint32_t DosTime(int64_t mtime) {
     LocalTime t = LocalTimeOf(mtime);
@@ -118,6 +142,14 @@ void ZipWriter::CheckName(const std::string& name) const {
                     " is not UTF-8 text, which a zip archive's names are: rename it");
     if (name.size() > 0xFFFF)
         m_file.Fail("the name " + name.substr(0, 60) + "... is longer than a zip archive holds");
+    for (size_t start = 0; start <= name.size();) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string why = WhyNotOnWindows(name.substr(start, end - start));
+        if (!why.empty())
+            m_file.Fail("the name " + name + " cannot be unpacked on Windows (" + why +
+                        "): rename it, or pack a .tar.gz for Linux readers alone");
+        start = end + 1;
+    }
 }
 
 std::vector<unsigned char> ZipWriter::LocalHeader(const Entry& entry) const {

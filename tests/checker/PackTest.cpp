@@ -335,22 +335,37 @@ TEST(ZipWriter, RealUnzippersReadEveryEntryWithItsModeNameAndTime) {
     }
 }
 
-TEST(ZipWriter, ANameThatIsNotUtf8IsRefusedAndNothingIsLeft) {
+// A name no reader could unpack as it is refused with the reason, and no archive is left.
+TEST(ZipWriter, NamesThatCannotBeUnpackedAreRefusedAndNothingIsLeft) {
     TempDir dir;
     dir.Write("tune.mod", "tune");
-    const std::string archive = dir.Path() + "a.zip";
-    {
-        checker::ZipWriter writer(archive);
-        writer.AddFolder("a", 0);
-        try {
-            writer.AddFile("a/caf\xe9.mod", dir.Path() + "tune.mod", false, 0);
-            ADD_FAILURE() << "a Latin-1 name was taken";
-        } catch (const Exception& e) {
-            EXPECT_NE(std::string(e.what()).find("is not UTF-8 text"), std::string::npos)
-                << e.what();
+    const struct {
+        std::string name, why;
+    } cases[] = {
+        {"a/caf\xe9.mod", "is not UTF-8 text"},  // Latin-1
+        {"a/\xc0\xaf.mod", "is not UTF-8 text"}, // an overlong "/"
+        {"a/tune: the remix.mod", "it holds :, which Windows keeps out of names"},
+        {"a/what?.mod", "it holds ?"},
+        {"a/Tunes./x.mod", "a space or dot at a name's end"},
+        {"a/nul.mod", "NUL names a device there"},
+        {"a/Com1", "COM1 names a device there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = dir.Path() + "a.zip";
+        {
+            checker::ZipWriter writer(archive);
+            writer.AddFolder("a", 0);
+            writer.AddFile("a/console.mod", dir.Path() + "tune.mod", false, 0);
+            try {
+                writer.AddFile(c.name, dir.Path() + "tune.mod", false, 0);
+                ADD_FAILURE() << "taken";
+            } catch (const Exception& e) {
+                EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+            }
         }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 // The checker program packs only a magazine without problems, unless forced, and only as the
