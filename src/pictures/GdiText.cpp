@@ -10,8 +10,6 @@
 
 namespace qw {
 
-namespace {
-
 // cairo keeps every font it looked up for the life of the process; handing them back at exit
 // leaves leak checkers with real leaks only.
 void ReleaseFontsAtExit() {
@@ -23,8 +21,6 @@ void ReleaseFontsAtExit() {
     }();
     (void)registered;
 }
-
-} // namespace
 
 double DrawTextRun(cairo_t* cr, const GdiTextRun& run) {
     const GdiFont& font = *run.font;

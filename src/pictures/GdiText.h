@@ -26,4 +26,10 @@ struct GdiTextRun {
 // in output pixels.
 double DrawTextRun(cairo_t* cr, const GdiTextRun& run);
 
+// Has cairo's and fontconfig's caches handed back at exit (once, however often it is called).
+// Anything that draws on threads of its own and lives until exit calls it before it starts
+// them: exit handlers run in the reverse order of registration, so the hand-back then comes
+// after those threads are stopped, never while they draw.
+void ReleaseFontsAtExit();
+
 } // namespace qw

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pictures/PicturePrefetch.h"
 
+#include "pictures/GdiText.h"
+
 #include "system/FileReading.h"
 #include "system/FileStamp.h"
 
@@ -87,7 +89,10 @@ struct PicturePrefetch::Job {
 };
 
 PicturePrefetch::PicturePrefetch(size_t capacity, size_t threads, Stamps stamps)
-    : m_capacity(capacity), m_stamps(stamps), m_threadCount(std::max<size_t>(threads, 1)) {}
+    : m_capacity(capacity), m_stamps(stamps), m_threadCount(std::max<size_t>(threads, 1)) {
+    // The program's read-ahead lives until exit and decodes metafiles with text.
+    ReleaseFontsAtExit();
+}
 
 PicturePrefetch::~PicturePrefetch() {
     {

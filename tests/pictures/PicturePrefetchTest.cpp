@@ -4,6 +4,7 @@
 // content when it changed in between; and the spares never take more places than allowed.
 #include "pictures/PicturePrefetch.h"
 #include "DecodeAs.h"
+#include "WindowsFixtures.h"
 #include "pictures/TPicture.h"
 #include "support/Files.h"
 #include "system/Exception.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qw {
@@ -209,6 +212,52 @@ TEST(PicturePrefetch, NeverTakesMorePlacesThanItsCapacity) {
     EXPECT_EQ(ahead.PlacesTaken(), 0u);
     EXPECT_TRUE(ahead.Wanted().empty());
     EXPECT_FALSE(ahead.Take(paths[0]));
+}
+
+// An enhanced metafile of `runs` text records in fonts of many sizes: its decode looks fonts up
+// and draws text all the way through.
+std::vector<uint8_t> ManyTextRuns(int runs) {
+    constexpr int kLetters = 64;
+    test::EmfWriter emf(2540, 1270);
+    for (int i = 0; i < runs; ++i) {
+        test::Bytes font;
+        font.U32(1).I32(-10 - i % 40).I32(0).I32(0).I32(0).I32(400).U32(0).U32(0);
+        for (char c : std::string(i % 2 ? "Sans" : "Serif"))
+            font.U16(uint8_t(c));
+        while (font.Size() < 4 + 92 + 236)
+            font.U8(0);
+        test::Bytes text;
+        text.I32(0).I32(0).I32(96).I32(48).U32(1).U32(0).U32(0);
+        text.I32(i % 90).I32(30).U32(kLetters).U32(76).U32(0);
+        text.I32(0).I32(0).I32(0).I32(0).U32(76 + 2 * kLetters); // rectangle, advances at
+        for (int c = 0; c < kLetters; ++c)
+            text.U16(uint16_t('A' + (c + i) % 58));
+        for (int c = 0; c < kLetters; ++c)
+            text.I32(6);
+        emf.Record(82, font.Get()).Record(37, {1}).Record(84, text.Get()).Record(40, {1});
+    }
+    return emf.Finish();
+}
+
+// The program keeps its read-ahead for its whole life and leaves with a metafile still being
+// decoded; what the text drawing hands back at exit must wait for that decode.
+TEST(PicturePrefetchDeathTest, ExitWhileAMetafileIsDecodedAheadEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    const std::string big = dir.Path() + "big.emf";
+    const std::vector<uint8_t> bytes = ManyTextRuns(2000);
+    dir.Write("big.emf", std::string(bytes.begin(), bytes.end()));
+    const std::vector<uint8_t> small = ManyTextRuns(1);
+    EXPECT_EXIT(
+        {
+            static PicturePrefetch ahead(2);                // made first, as the program's is
+            test::DecodeAs(small, PictureFormat::Metafile); // text drawn before the read-ahead's
+            ahead.Start(big);
+            while (!ahead.Underway(big))
+                std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
