@@ -195,7 +195,8 @@ A reader unpacks it (tar xzf mymagazine.tar.gz) and starts ./quartzwell in the f
 makes; nothing needs installing (this takes the portable program, the one with lib/).
 )";
     if (windows)
-        text += R"(For readers on Windows and Linux alike, pack it as a zip instead:
+        text += R"(
+For readers on Windows and Linux alike, pack it as a zip instead:
 
     quartzwell-check --pack . ../mymagazine.zip
 
