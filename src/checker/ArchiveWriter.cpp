@@ -4,6 +4,7 @@
 #include "checker/TarGzWriter.h"
 #include "checker/ZipWriter.h"
 #include "system/Exception.h"
+#include "system/FileTree.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,12 @@ constexpr const char* kZipSuffix = ".zip";
 // The archive names each format is known by: gzip-compressed tar, then zip.
 constexpr const char* kSuffixes[] = {".tar.gz", ".tgz", kZipSuffix};
 
+// The archive's own name: what follows its folder's separator ("\\" as well on Windows).
+std::string FileName(const std::string& path) {
+    const char* separators = files::NativeSeparator() == '/' ? "/" : "/\\";
+    return path.substr(path.find_last_of(separators) + 1);
+}
+
 // The known suffix `path` ends in, in any letter case, or "".
 std::string KnownSuffix(const std::string& path) {
     auto lower = [](std::string text) {
@@ -23,7 +30,7 @@ std::string KnownSuffix(const std::string& path) {
                        [](unsigned char c) { return char(std::tolower(c)); });
         return text;
     };
-    const std::string name = lower(path.substr(path.rfind('/') + 1));
+    const std::string name = lower(FileName(path));
     for (const char* suffix : kSuffixes)
         if (name.size() > std::string_view(suffix).size() && name.ends_with(suffix))
             return suffix;
@@ -37,7 +44,7 @@ bool ArchiveWriter::KnownName(const std::string& path) {
 }
 
 std::string ArchiveWriter::FolderName(const std::string& path) {
-    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string name = FileName(path);
     return name.substr(0, name.size() - KnownSuffix(path).size());
 }
 
