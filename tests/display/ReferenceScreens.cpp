@@ -10,8 +10,8 @@
 // (press and release, Windows virtual-key code), "wheel N" (N notches, negative towards the
 // reader), "advance MS" (the virtual clock), "save
 // FILE.png" (the screen as presented), "box" (prints "box LEFT TOP WIDTH HEIGHT" of the
-// innermost open modal window, or "box none"). Exits 0 once the input ends and the magazine has
-// closed.
+// innermost open modal window, followed by its text when it is a message box, or "box none").
+// Exits 0 once the input ends and the magazine has closed.
 #include "app/Form1.h"
 #include "app/Program.h"
 #include "support/Session.h"
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
             // Read while the program is idle, as the headless tests do.
             if (Application && !Application->ModalStack().empty()) {
                 Rect r = Application->ModalStack().back()->ScreenRect();
-                std::printf("box %d %d %d %d\n", r.left, r.top, r.Width(), r.Height());
+                std::printf("box %d %d %d %d %s\n", r.left, r.top, r.Width(), r.Height(),
+                            session.TopDialogText().c_str());
             } else {
                 std::printf("box none\n");
             }

@@ -139,6 +139,14 @@ SAMPLE_ROAD = ["save start", f"click {pt(WORDS['MUSIC'])}", "save menu",
                f"click {pt(category_row(1))}", "save list", f"click {pt(file_line(2))}",
                "save title"]
 
+# The sample's HIRES category "landscapes" (the second row) holds one picture of each format the
+# magazine shows, and the road that opens each in turn.
+PICTURES = ["Aurora.png", "castle.wmf", "dusk.bmp", "graveyard.jpg", "nightlake.emf",
+            "quartz.ico"]
+HIRES_ROAD = ([f"click {pt(WORDS['HIRES'])}", f"click {pt(category_row(1))}", "save hires-list"]
+              + [c for i in range(len(PICTURES)) for c in (f"click {pt(file_line(i))}",
+                                                             f"save picture-{i}")])
+
 
 def leave_by_exit_spot(ctx, server, program, spot=EXIT_SPOT):
     ctx.click(server, spot)

@@ -31,8 +31,8 @@ import traceback
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from context import (DESKTOP, MARKER_COMMANDS, SAMPLE_ROAD, SWITCHED, T_START, T_UI,  # noqa: E402
-                     Context, leave_by_exit_spot, markers, parked, pt)
+from context import (DESKTOP, HIRES_ROAD, MARKER_COMMANDS, PICTURES, SAMPLE_ROAD,  # noqa: E402
+                     SWITCHED, T_START, T_UI, Context, leave_by_exit_spot, markers, parked, pt)
 from magazine import (HOVER, LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build,  # noqa: E402
                       Reference, category_row, differing, file_line, find_box, make_magazine,
                       region)
@@ -65,6 +65,23 @@ def walk_sample_road(ctx, server, program, ref):
     ctx.move(server, PARK)
     ctx.wait_view(server, program, ref["title"], TITLE, "the title line of the pressed track")
     ctx.wait_view(server, program, ref["title"], LIST, "the pressed track's line in red")
+
+
+def walk_pictures(ctx, server, program, ref, ignore=None):
+    """Opens HIRES, its landscapes and each of their pictures (HIRES_ROAD), holding each
+    against the reference's screen; ignore: rects left out of a label's look."""
+    for command in HIRES_ROAD:
+        if command.startswith("click "):
+            x, y = map(int, command.split()[1:])
+            ctx.click(server, (x, y))
+            ctx.move(server, PARK)
+        else:
+            label = command.split()[1]
+            what = (f"the {PICTURES[int(label.split('-')[1])]} picture in the box"
+                    if label.startswith("picture-") else "the HIRES landscapes list")
+            ctx.wait_view(server, program, ref[label],
+                          VIEWER if label.startswith("picture-") else SCREEN, what,
+                          ignore=[TITLE] + (ignore or {}).get(label, []))
 
 
 def check_box_shown(ctx, server, program, template, text):

@@ -110,11 +110,12 @@ class Reference:
         if done.returncode != 0:
             raise Failure(f"the reference screens failed: {done.stderr.strip()[-500:]}")
         self.screens = {n: load_png(os.path.join(out, n + ".png")) for n in names}
-        self.boxes = []
+        self.boxes, self.texts = [], []  # each "box" command's window, and its message
         for line in done.stdout.splitlines():
-            parts = line.split()
+            parts = line.split(" ", 5)
             if parts[:1] == ["box"]:
                 self.boxes.append(None if parts[1] == "none" else tuple(map(int, parts[1:5])))
+                self.texts.append(parts[5] if len(parts) > 5 else "")
 
     def __getitem__(self, name):
         return self.screens[name]

@@ -27,19 +27,11 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "display"))
-from context import SAMPLE_ROAD, T_START, T_UI, Context, leave_by_exit_spot, parked, pt  # noqa: E402
-from display_suite import walk_sample_road  # noqa: E402
-from magazine import (PARK, SCREEN, TITLE, VIEWER, WORDS, Build, Program, Reference,  # noqa: E402
-                      category_row, file_line)
+from context import (HIRES_ROAD, SAMPLE_ROAD, T_START, T_UI, Context,  # noqa: E402
+                     leave_by_exit_spot, parked)
+from display_suite import walk_pictures, walk_sample_road  # noqa: E402
+from magazine import Build, Program, Reference  # noqa: E402
 from xdisplay import Failure, Skip, wait_for  # noqa: E402
-
-# The sample's HIRES category "landscapes" (the second row) holds one picture of each format.
-PICTURES = ["Aurora.png", "castle.wmf", "dusk.bmp", "graveyard.jpg", "nightlake.emf",
-            "quartz.ico"]
-HIRES_ROAD = ([f"click {pt(WORDS['HIRES'])}", f"click {pt(category_row(1))}", "save hires-list"]
-              + [c for i in range(len(PICTURES)) for c in (f"click {pt(file_line(i))}",
-                                                             f"save picture-{i}")])
-
 
 # What each release's glibc and C++ library give.
 PROVIDES = {"bookworm": {"GLIBC": (2, 36), "GLIBCXX": (3, 4, 30), "CXXABI": (1, 3, 13)},
@@ -158,18 +150,7 @@ def run(build, release):
         walk_sample_road(ctx, server, program, ref)
         wait_for(lambda: heard(os.path.join(inside, "sound.raw")), T_UI,
                  "the pressed track to be heard on SDL's disk audio")
-        for command in HIRES_ROAD:
-            if command.startswith("click "):
-                x, y = map(int, command.split()[1:])
-                ctx.click(server, (x, y))
-                ctx.move(server, PARK)
-            else:
-                label = command.split()[1]
-                what = (f"the {PICTURES[int(label.split('-')[1])]} picture in the box"
-                        if label.startswith("picture-") else "the HIRES landscapes list")
-                ctx.wait_view(server, program, ref[label],
-                              VIEWER if label.startswith("picture-") else SCREEN, what,
-                              ignore=[TITLE])
+        walk_pictures(ctx, server, program, ref)
         leave_by_exit_spot(ctx, server, program)
         return "PASS"
     except Skip as e:

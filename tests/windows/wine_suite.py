@@ -17,14 +17,16 @@ import subprocess
 import sys
 import tempfile
 
+import numpy as np
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "display"))
-from context import (DESKTOP, SAMPLE_ROAD, SWITCHED, T_START, T_UI, Context,  # noqa: E402
-                     leave_by_exit_spot, parked, pt)
-from display_suite import (check_sound, no_sound_road, run_in,  # noqa: E402
-                           walk_sample_road)
+from context import (DESKTOP, HIRES_ROAD, MARKER_COMMANDS, SAMPLE_ROAD, SWITCHED,  # noqa: E402
+                     T_START, T_UI, Context, leave_by_exit_spot, parked, pt)
+from display_suite import (check_sound, held_scroll_stops, no_sound_road, run_in,  # noqa: E402
+                           walk_pictures, walk_sample_road)
 from magazine import (LIST, PARK, SCREEN, TITLE, VIEWER, WORDS, Build, Reference,  # noqa: E402
-                      category_row)
+                      category_row, differing, file_line, find_box, region)
 from xdisplay import Failure, Skip, wait_for  # noqa: E402
 
 SKIP = 77
@@ -286,6 +288,186 @@ def case_mode_restored(ctx):
              lambda: f"the desktop mode after the crash (xrandr: {server.mode()})")
 
 
+# Broken pictures of every format, each refused with a message of its own: from the shared
+# corpus (named here without punctuation, so both editions list them alike), then the sample's
+# own broken JPEG, its metafile cut short and a file no decoder claims.
+BROKEN_CORPUS = {"pngsignature.png": "png/bad/xcrn0g04.png",
+                 "pngcrc.png": "png/bad/xcsn0g01.png",
+                 "bmprle.bmp": "bmp/bad/badrle.bmp",
+                 "bmphuge.bmp": "bmp/bad/reallybig.bmp",
+                 "jpegsize.jpg": "jpeg/bad/invalid-dimensions.jpg",
+                 "icolength.ico": "ico/bad/Bad_smile-incorrect-image-length.ico",
+                 "emfcorrupt.emf": "metafile/bad/bad_corrupted_2014-12-02-215400.emf",
+                 "emfempty.emf": "metafile/bad/libemf2svg-test-155-empty.emf"}
+
+
+def corpus_dir():
+    return os.environ.get("QW_CORPUS_DIR",
+                          os.path.join(HERE, "..", "..", "..", "shared", "corpus"))
+
+
+def broken_pictures(ctx, folder):
+    """Writes the broken pictures into folder; returns their names in the order listed."""
+    os.makedirs(folder)
+    corpus = os.path.join(corpus_dir(), "pictures")
+    if os.path.isdir(corpus):
+        for name, source in BROKEN_CORPUS.items():
+            shutil.copy(os.path.join(corpus, source), os.path.join(folder, name))
+    else:
+        ctx.note(f"no corpus at {corpus}: only the sample's broken pictures")
+    sample = os.path.join(ctx.build.sample, "MAG", "HIRES")
+    shutil.copy(os.path.join(sample, "Fractals", "broken.jpg"), folder)
+    with open(os.path.join(sample, "landscapes", "castle.wmf"), "rb") as f:
+        whole = f.read()
+    with open(os.path.join(folder, "wmfcut.wmf"), "wb") as f:
+        f.write(whole[:len(whole) // 3])
+    with open(os.path.join(folder, "notes.txt"), "w") as f:
+        f.write("not a picture\n")
+    return sorted(os.listdir(folder))
+
+
+# A metafile's text is drawn in the face the system gives for the name it asks for: on Linux
+# fontconfig's stand-in, on Windows GDI's (under Wine, which has no Times New Roman, a sans).
+# Where the text lies is found by composing the pictures once more with the names given
+# another face; the rest of each picture must match.
+OTHER_FACE = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <match target="pattern">
+    <test name="family" compare="not_eq"><string>Tahoma</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Sans Mono</string></edit>
+  </match>
+</fontconfig>
+"""
+
+
+def metafile_text(ctx, folder, ref):
+    """For each picture of the road, the rect of its text (grown by a few pixels for the
+    antialiasing of other faces), where another face draws it differently."""
+    config = os.path.join(ctx.work, "other-face.conf")
+    with open(config, "w") as f:
+        f.write(OTHER_FACE)
+    saved = os.environ.get("FONTCONFIG_FILE")
+    os.environ["FONTCONFIG_FILE"] = config
+    try:
+        other = Reference(ctx.build, os.path.join(ctx.work, "other-face"), folder,
+                          parked(HIRES_ROAD))
+    finally:
+        if saved is None:
+            del os.environ["FONTCONFIG_FILE"]
+        else:
+            os.environ["FONTCONFIG_FILE"] = saved
+    text = {}
+    for label in other.screens:
+        diff = np.any(region(ref[label], VIEWER) != region(other[label], VIEWER), axis=2)
+        if diff.any():
+            ys, xs = np.nonzero(diff)
+            left, top = VIEWER[:2]
+            text[label] = [(left + int(xs.min()) - 4, top + int(ys.min()) - 4,
+                            left + int(xs.max()) + 5, top + int(ys.max()) + 5)]
+    return text
+
+
+def case_pictures(ctx):
+    """A picture of every format the magazine shows (PNG, WMF, BMP, JPEG, EMF, ICO) in the
+    HIRES box as on Linux; then each broken picture's message box, where Linux puts it and
+    drawn the same (its text with it), and after Enter the box as Linux leaves it."""
+    mag = os.path.join(ctx.work, "pictures-MAG")
+    os.makedirs(os.path.join(mag, "HIRES"))
+    sample = os.path.join(ctx.build.sample, "MAG", "HIRES", "landscapes")
+    os.symlink(sample, os.path.join(mag, "HIRES", "landscapes"))
+    broken = broken_pictures(ctx, os.path.join(mag, "HIRES", "Broken"))  # the first row
+    folder = win_magazine(ctx.wb, os.path.join(ctx.work, "pictures"), mag)
+    # The pointer goes from the category onto the skin before the lines are clicked: over the
+    # list and the boxes the skin does not see it, so HIRES would stay lit until it came back.
+    road = [f"click {pt(WORDS['HIRES'])}", f"click {pt(category_row(0))}", f"move {pt(PARK)}"]
+    for i in range(len(broken)):
+        road += [f"click {pt(file_line(i))}", "box", f"save broken-{i}", "key 13",
+                 f"save after-{i}"]
+    ref = Reference(ctx.build, ctx.work, folder, parked(HIRES_ROAD + road))
+    for name, box, text in zip(broken, ref.boxes, ref.texts):
+        if box is None or not text:
+            raise Failure(f"the magazine composed no message for {name} headless")
+    text = metafile_text(ctx, folder, ref)
+    ctx.note(f"metafile text left out of the look: {text}")
+
+    server = ctx.server((1024, 768))
+    program = ctx.wine_program(server, folder, {"SDL_AUDIODRIVER": "dummy"})
+    program.wait_first_frame(T_START)
+    walk_pictures(ctx, server, program, ref, ignore=text)
+    ctx.click(server, WORDS["HIRES"])
+    ctx.click(server, category_row(0))
+    ctx.move(server, PARK)
+    for i, (name, box, text) in enumerate(zip(broken, ref.boxes, ref.texts)):
+        ctx.click(server, file_line(i))
+        ctx.move(server, PARK)
+        left, top, w, h = box
+        template = ref[f"broken-{i}"][top:top + h, left:left + w]
+        ctx.last["expected"] = template
+        state = {}
+
+        def found():
+            program.check_alive(f"while the message for {name} should be up")
+            state["at"] = find_box(ctx.view(server), template)
+            return state["at"] is not None
+        wait_for(found, T_UI, f"the message '{text}' for {name}, drawn as on Linux")
+        if state["at"] != (left, top):
+            raise Failure(f"the message for {name} lies at {state['at']}, on Linux at "
+                          f"{(left, top)}")
+        ctx.note(f"{name}: '{text}'")
+        server.xdotool("key", "Return")
+        ctx.wait_view(server, program, ref[f"after-{i}"], SCREEN,
+                      f"the HIRES box after Enter closed the message for {name}",
+                      ignore=[TITLE])
+    leave_by_exit_spot(ctx, server, program)
+
+
+OVER_PAGE = (500, 600)  # on the page, where nothing lights
+
+
+def case_page_scroll(ctx):
+    """An ASCII page scrolls as on Linux: a held Down scrolls until it is let go, Page Down and
+    Page Up move it by a page step, wheel notches by theirs either way, and Page Down stops at
+    the page's end."""
+    folder = sample_folder(ctx)
+    steps = (["key 34", "save down-1", "key 34", "save down-2", "key 33", "save up-1",
+              f"move {pt(OVER_PAGE)}", "wheel -1", "save wheel-1", "wheel -1", "wheel -1",
+              "save wheel-3", "wheel 1", "save wheel-2"] +
+             # Each press seen before the next: presses within a millisecond are auto-repeats
+             # to SDL on X, which the program drops while they queue.
+             [c for i in range(12) for c in ("key 34", f"save end-{i}")])
+    ref = Reference(ctx.build, ctx.work, folder, MARKER_COMMANDS + parked(
+        [f"click {pt(WORDS['ASCII'])}", f"click {pt(category_row(0))}",
+         f"click {pt(file_line(1))}", "save up"]) + steps)
+    moves = [("up", "down-1"), ("down-1", "down-2"), ("up-1", "wheel-1"), ("wheel-1", "wheel-3"),
+             ("end-10", "end-11")]
+    if [differing(ref[a], ref[b], VIEWER) > 0 for a, b in moves] != [True] * 4 + [False]:
+        raise Failure("headless, the page does not move by those steps and stop at its end")
+    server = ctx.server((1024, 768))
+    server.run("xset", "r", "off")  # one press per hold: a repeat would restart the scroll
+    program = ctx.wine_program(server, folder, {"SDL_AUDIODRIVER": "dummy"})
+    program.wait_first_frame(T_START)
+    ctx.click(server, WORDS["ASCII"])
+    ctx.click(server, category_row(0))
+    ctx.click(server, file_line(1))
+    ctx.move(server, PARK)
+    ctx.wait_view(server, program, ref["up"], VIEWER, "the ASCII page at its top")
+    x = server.xlib
+    held_scroll_stops(ctx, server, program, ref, x.keycode("Down"), None, "Down held")
+    for command in steps:
+        verb, _, arg = command.partition(" ")
+        if verb == "key":
+            x.tap(x.keycode({"33": "Prior", "34": "Next"}[arg]))
+        elif verb == "move":
+            ctx.move(server, OVER_PAGE)
+        elif verb == "wheel":
+            server.xdotool("click", 5 if int(arg) < 0 else 4)
+        else:
+            ctx.wait_view(server, program, ref[arg], VIEWER, f"the page as on Linux ({arg})")
+    leave_by_exit_spot(ctx, server, program)
+
+
 CASES = {
     "packed-zip": case_packed_zip,
     "sample": case_sample,
@@ -293,6 +475,8 @@ CASES = {
     "names-in-scripts": case_names_in_scripts,
     "mode-switch": case_mode_switch,
     "mode-restored": case_mode_restored,
+    "pictures": case_pictures,
+    "page-scroll": case_page_scroll,
 }
 
 
