@@ -3,8 +3,9 @@
 """Process start to first presented frame: the Windows edition under Wine against the Linux
 program, and a minimal SDL program cross-built for Windows (bench/minimal_sdl.c, against the
 same SDL from the Windows libraries' prefix) under Wine too: what Wine itself takes to start a
-process that opens one window and presents one frame. All on one Xvfb (1024x768, SDL's dummy
-sound driver), starts interleaved.
+process that opens one window and presents one frame, and the same built to report on entering
+main (what Wine takes before SDL does anything). All on one Xvfb (1024x768, SDL's dummy sound
+driver), starts interleaved.
 
     bench/wine-first-frame.py BUILD_DIR WIN64_BUILD_DIR [STARTS] [--before=OLD_WIN64_BUILD_DIR]
 
@@ -53,13 +54,13 @@ def windows_prefix(win):
     return found.group(1)
 
 
-def build_minimal(win, work):
+def build_minimal(win, work, name, *defines):
     """bench/minimal_sdl.c for Windows, linked as the program links SDL (statically, the C
     runtime of the toolchain linked in)."""
     prefix = windows_prefix(win)
-    exe = os.path.join(work, "minimal_sdl.exe")
+    exe = os.path.join(work, name)
     here = os.path.dirname(os.path.abspath(__file__))
-    subprocess.run([MINGW, "-O2", "-o", exe, os.path.join(here, "minimal_sdl.c"),
+    subprocess.run([MINGW, "-O2", *defines, "-o", exe, os.path.join(here, "minimal_sdl.c"),
                     f"-I{prefix}/include/SDL2", "-Dmain=SDL_main", f"-L{prefix}/lib",
                     "-mwindows", "-lmingw32", "-lSDL2main", "-lSDL2", "-lm", "-luser32",
                     "-lgdi32", "-lwinmm", "-limm32", "-lole32", "-loleaut32", "-lversion",
@@ -77,7 +78,8 @@ def main():
     build, win = os.path.abspath(args[0]), os.path.abspath(args[1])
     starts = int(args[2]) if len(args) > 2 else 7
     work = tempfile.mkdtemp(prefix="qw-wine-bench-")
-    minimal = build_minimal(win, work)
+    minimal = build_minimal(win, work, "minimal_sdl.exe")
+    at_main = build_minimal(win, work, "minimal_sdl_main.exe", "-DREPORT_AT_MAIN")
     read, write = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
                              "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
@@ -91,6 +93,7 @@ def main():
         sides.append((name, ["wine", os.path.join(folder, "bin", "quartzwell.exe")],
                       os.path.join(folder, "bin")))
     sides.append(("minimal", ["wine", minimal], work))
+    sides.append(("main", ["wine", at_main], work))
     try:
         subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
@@ -105,14 +108,16 @@ def main():
         median = {name: statistics.median(v) for name, v in runs.items()}
         labels = {"linux": "the Linux program", "wine": "the Windows edition under Wine",
                   "before": "the older Windows build under Wine",
-                  "minimal": "minimal SDL program under Wine"}
+                  "minimal": "minimal SDL program under Wine",
+                  "main": "the same, to its main (Wine's process start, SDL's DLLs loaded)"}
         for name, _, _ in sides:
             print(f"{labels[name]}: median {median[name]:.1f} ms (runs: " +
                   " ".join(f"{v:.1f}" for v in runs[name]) + ")")
         lm, wm, mm = median["linux"], median["wine"], median["minimal"]
         print(f"first frame: wine {wm:.1f} ms vs linux {lm:.1f} ms = {wm / lm:.2f}x "
               f"(budget 1.5x); minimal SDL under Wine {mm:.1f} ms = {mm / lm:.2f}x linux; "
-              f"wine vs minimal SDL under Wine = {wm / mm:.2f}x")
+              f"wine vs minimal SDL under Wine = {wm / mm:.2f}x; of the minimal program's "
+              f"{mm:.1f} ms, {median['main']:.1f} ms before its main")
         if "before" in median:
             print(f"before: {median['before']:.1f} ms, now {wm:.1f} ms")
         subprocess.run(["wineserver", "-k"], env=env, check=False)
