@@ -18,7 +18,7 @@ fi
 PACKAGES=(build-essential cmake ninja-build pkg-config clang "$clang_rt"
   libsdl2-dev libpulse-dev libopenmpt-dev libmpg123-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libicu-dev
   libfreetype-dev libuemf-dev libcairo2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
   libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-core fonts-noto-cjk
   fonts-wine fonts-dejavu-core fonts-dejavu-extra lame python3 python3-pil python3-numpy
   file lintian appstream desktop-file-utils patchelf icu-devtools debootstrap time bc
@@ -100,6 +100,8 @@ test_windows() {
         return 0
     fi
     build_windows
+    # The checker's tests for Windows, which `windows` leaves out (Wine.checker-tests).
+    cmake --build build-win64 --target qw_tests_checker
     build build -DQW_WIN64_BUILD="$PWD/build-win64"
     cd build
     ctest --output-on-failure -R '^Wine\.'

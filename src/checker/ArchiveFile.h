@@ -2,7 +2,7 @@
 #pragma once
 // The files an archive writer touches, so that the writers themselves hold only their formats:
 // the archive being written, which gets its name only once it is whole, and each file read
-// into it. One file per system (ArchiveFilePosix.cpp).
+// into it. One file per system (ArchiveFilePosix.cpp, ArchiveFileWindows.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -76,6 +76,12 @@ void CheckReaderProgram(const std::string& programFolder, const std::string& arc
                         "lib/ is missing): pack with the quartzwell-check of the portable "
                         "program (build/portable/ in a build tree), which carries what the "
                         "program needs on a reader's machine");
+    // The Windows checker's folder holds the Windows edition alone.
+    if (!files::MayRun(programFolder + "quartzwell"))
+        throw Exception("There is no Linux program beside this checker (" + programFolder +
+                        "quartzwell is missing), which every reader's archive carries: pack "
+                        "on Linux with the quartzwell-check of the portable program "
+                        "(build/portable/ in a build tree)");
     if (ArchiveWriter::IsZipName(archive) && !HasWindowsEdition(programFolder))
         throw Exception("The portable program beside this checker has no Windows edition (" +
                         programFolder +

@@ -7,10 +7,10 @@
 #include "support/Files.h"
 #include "support/HostileMagazine.h"
 #include "support/ModuleFiles.h"
+#include "support/TestSystem.h"
 #include "system/Exception.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -62,17 +62,16 @@ std::string Dump(const std::vector<Finding>& findings) {
 // wrote to stdout.
 std::pair<int, std::string> RunChecker(const std::string& arguments, const std::string& in = "") {
     std::string out;
-    const std::string cd = in.empty() ? "" : "cd '" + in + "' && ";
-    FILE* pipe =
-        ::popen((cd + kBin + "quartzwell-check " + arguments + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, out};
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const std::string cd =
+        in.empty() ? "" : (kOnWindows ? "cd /d " : "cd ") + ShellPath(in) + " && ";
+    const std::string program =
+        ShellPath(kBin + (kOnWindows ? "quartzwell-check.exe" : "quartzwell-check"));
+    const int status = RunShell(cd + program + " " + arguments + DropStderr(), &out);
+    return {status, out};
 }
+
+// The separator the checker's messages end the magazine's folder with, as the program would.
+const char* const kSeparator = kOnWindows ? "\\" : "/";
 
 TEST(CheckerSample, FindsTheBrokenPictureWithItsMessageAndNothingElseToMend) {
     if (!std::filesystem::exists(kBin + "MAG"))
@@ -108,7 +107,13 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
     dir.Write("MAG/MUSIC/Good/.hidden.mod", module);
     dir.Write("MAG/MUSIC/Good/deeper/inner.mod", module);
     dir.Write("MAG/MUSIC/loose.mod", module);
-    dir.Write("MAG/MUSIC/Chip 2/tab\there.mod", module);
+    // Windows holds no control characters in names, nor two names apart only in case; it
+    // has a hidden mark instead.
+    const std::string chipTune =
+        kOnWindows ? "MAG/MUSIC/Chip 2/tune.mod" : "MAG/MUSIC/Chip 2/tab\there.mod";
+    dir.Write(chipTune, module);
+    const std::string marked = dir.Write("MAG/MUSIC/Good/marked.mod", module);
+    const bool markedHidden = MarkHidden(marked);
     dir.Write("MAG/MUSIC/" + std::string(45, 'w') + "/" + std::string(60, 'n') + ".mod", module);
     dir.MakeDir("MAG/ASCII/Empty");
     dir.MakeDir("MAG/MUSIC/Quiet");
@@ -121,7 +126,8 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
         WritePng(dir.MakeDir("MAG/HIRES/" + std::string(6, c)) + "/p.png",
                  MakeRaster(20, 20, [](int, int) { return 0xFF808080u; }));
     dir.Write("MAG/HIRES/Chip/x.png", "");
-    dir.MakeDir("MAG/HIRES/chip");
+    if (!kOnWindows)
+        dir.MakeDir("MAG/HIRES/chip");
 
     const std::vector<Finding> findings = Check(dir.Path());
     struct Case {
@@ -129,7 +135,7 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
         std::string kind;
         Level level;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"quartzwell.png", "page-cut", Level::Note},
         {"MAG/MUSIC/Good/tune.mod", "plays", Level::Ok},
         {"MAG/MUSIC/Good/notes.txt", "passed-over", Level::Problem},
@@ -137,8 +143,9 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
         {"MAG/MUSIC/Good/deeper", "nested-folder", Level::Note},
         {"MAG/MUSIC/loose.mod", "loose-file", Level::Note},
         {"MAG/MUSIC/Chip 2", "menu-letters", Level::Problem},
-        {"MAG/MUSIC/Chip 2/tab\there.mod", "control-characters", Level::Problem},
-        {"MAG/MUSIC/Chip 2/tab\there.mod", "plays", Level::Ok},
+        {chipTune, "plays", Level::Ok},
+        {"MAG/MUSIC/Good/marked.mod", markedHidden ? "hidden" : "plays",
+         markedHidden ? Level::Note : Level::Ok},
         {"MAG/MUSIC/" + std::string(45, 'w'), "menu-cut", Level::Problem},
         {"MAG/MUSIC/" + std::string(45, 'w') + "/" + std::string(60, 'n') + ".mod", "name-cut",
          Level::Problem},
@@ -149,8 +156,12 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
         {"MAG/HIRES/pppppp", "menu-unreachable", Level::Problem},
         {"MAG/HIRES/pppppp/p.png", "picture", Level::Ok},
         {"MAG/HIRES/Chip/x.png", "message", Level::Problem},
-        {"MAG/HIRES/chip", "case-twin", Level::Problem},
     };
+    if (!kOnWindows) {
+        cases.push_back({chipTune, "control-characters", Level::Problem});
+        cases.push_back({"MAG/HIRES/chip", "case-twin", Level::Problem});
+    }
+    EXPECT_EQ(markedHidden, kOnWindows) << "only Windows has a hidden mark";
     for (const Case& c : cases) {
         const auto on = On(findings, c.path);
         ASSERT_EQ(on.count(c.kind), 1u) << c.path << " " << c.kind << "\n" << Dump(findings);
@@ -171,12 +182,14 @@ TEST(CheckerFaults, EachFaultIsFoundOnItsOwnPath) {
                   .at("message")
                   .text.find("\"PNG image is not valid: bad signature.\""),
               std::string::npos);
-    EXPECT_NE(
-        On(findings, "MAG/MUSIC/Chip 2/tab\there.mod").at("plays").text.find("\"Chip 2 - Tune\""),
-        std::string::npos);
+    EXPECT_NE(On(findings, chipTune).at("plays").text.find("\"Chip 2 - Tune\""), std::string::npos);
 }
 
 TEST(CheckerHostile, EveryFileGetsItsFateAndEveryMessageIsTheProgramsOwn) {
+    if (kOnWindows)
+        GTEST_SKIP() << "the hostile magazine's names (control characters, back slashes, bytes "
+                        "that are no UTF-8) and its links and pipes are Linux's: a Windows "
+                        "folder cannot hold them";
     TempDir dir;
     HostileOptions options;
     options.manyFiles = 200;
@@ -223,11 +236,11 @@ TEST(CheckerHostile, EveryFileGetsItsFateAndEveryMessageIsTheProgramsOwn) {
 TEST(CheckerNew, AFreshMagazineHasNothingToMendAndStartsWithItsOwnExamples) {
     TempDir dir;
     const std::string folder = dir.Path() + "mine";
-    const std::string program = kBin + "quartzwell";
+    const std::string name = kOnWindows ? "quartzwell.exe" : "quartzwell";
+    const std::string program = kBin + name;
     ASSERT_TRUE(std::filesystem::exists(program));
     checker::MakeNewMagazine(folder, checker::ProgramFiles(kBin, checker::ProgramUse::Maker));
-    EXPECT_EQ(std::filesystem::file_size(folder + "/quartzwell"),
-              std::filesystem::file_size(program));
+    EXPECT_EQ(std::filesystem::file_size(folder + "/" + name), std::filesystem::file_size(program));
     EXPECT_TRUE(std::filesystem::exists(folder + "/README.txt"));
 
     const std::vector<Finding> findings = Check(folder);
@@ -274,11 +287,16 @@ TEST(CheckerProgram, ExitStatusSaysWhetherAnythingNeedsMending) {
                                     {fresh + "/MAG", "../"}}) {
         const auto noInfo = RunChecker(given, in);
         EXPECT_EQ(noInfo.first, 1);
-        EXPECT_NE(noInfo.second.find("\"Cannot open file " + real + "/quartzwell.png.\""),
-                  std::string::npos)
+        EXPECT_NE(
+            noInfo.second.find("\"Cannot open file " + real + kSeparator + "quartzwell.png.\""),
+            std::string::npos)
             << given << " in " << in << ":\n"
             << noInfo.second;
     }
+
+    // Only the portable program's checker packs (on Windows: none), and it says so first.
+    EXPECT_EQ(RunChecker("--pack " + fresh + " " + dir.Path() + "out.zip").first, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "out.zip"));
 
     const auto version = RunChecker("--version");
     EXPECT_EQ(version.first, 0);

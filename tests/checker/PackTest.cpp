@@ -6,12 +6,11 @@
 #include "checker/ProgramFiles.h"
 #include "checker/ZipWriter.h"
 #include "support/Files.h"
+#include "support/TestSystem.h"
 #include "system/Exception.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -45,16 +44,13 @@ std::map<std::string, std::pair<std::string, bool>> Tree(const fs::path& root) {
 }
 
 int Shell(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        if (output)
-            output->append(buffer, got);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunShell(command + " 2>&1", output);
 }
+
+// Readers' archives and new magazines take the portable Linux program, and the archives are
+// checked with Linux's tar and unzip: not on Windows.
+const char kPackedOnLinux[] = "readers' archives and new magazines take the portable Linux "
+                              "program, and the archives are checked with Linux's tar and unzip";
 
 // A stand-in for the portable program: a program, and a lib/ folder with a library and a face;
 // with `windows`, the Windows edition beside it: the .exe files, a DLL and its licence.
@@ -75,6 +71,8 @@ std::string FakePortableProgram(const TempDir& dir, bool windows = false,
 }
 
 TEST(PackMagazine, TarUnpacksTheMagazineWithTheReadersProgramBesideIt) {
+    if (kOnWindows)
+        GTEST_SKIP() << kPackedOnLinux;
     TempDir dir;
     const std::string program = FakePortableProgram(dir);
     dir.Write("mag/quartzwell.png", "info page");
@@ -129,6 +127,8 @@ TEST(PackMagazine, TarUnpacksTheMagazineWithTheReadersProgramBesideIt) {
 // One folder, two programs: the zip holds the Windows edition beside the Linux program, the
 // tar archive the Linux program alone; the maker's own copies of either are replaced.
 TEST(PackMagazine, ZipCarriesBothProgramsAndTarTheLinuxOneAlone) {
+    if (kOnWindows)
+        GTEST_SKIP() << kPackedOnLinux;
     TempDir dir;
     const std::string program = FakePortableProgram(dir, true);
     dir.Write("mag/quartzwell.png", "info page");
@@ -176,6 +176,8 @@ TEST(PackMagazine, ZipCarriesBothProgramsAndTarTheLinuxOneAlone) {
 // A new magazine made by a portable program that carries the Windows edition holds both
 // programs, checkers included, and says how each is started and packed.
 TEST(NewMagazine, LaysOutBothProgramsWhereThePortableProgramCarriesThem) {
+    if (kOnWindows)
+        GTEST_SKIP() << kPackedOnLinux;
     TempDir dir;
     const std::string program = FakePortableProgram(dir, true);
     checker::MakeNewMagazine(dir.Path() + "fresh",
@@ -198,6 +200,8 @@ TEST(NewMagazine, LaysOutBothProgramsWhereThePortableProgramCarriesThem) {
 }
 
 TEST(PackMagazine, RefusesWithoutLeavingAnArchive) {
+    if (kOnWindows)
+        GTEST_SKIP() << kPackedOnLinux;
     TempDir dir;
     const std::string program = FakePortableProgram(dir);
     dir.Write("mag/quartzwell.png", "info page");
@@ -250,8 +254,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 
 std::string LocalDosTime(int64_t seconds) {
     const std::time_t t = std::time_t(seconds);
-    std::tm tm{};
-    ::localtime_r(&t, &tm);
+    const std::tm tm = *std::localtime(&t);
     char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec / 2 * 2);
@@ -261,6 +264,8 @@ std::string LocalDosTime(int64_t seconds) {
 // The writer's entries through two real unzippers, with the classic fields and with every size,
 // offset and count past small injected limits, so that the Zip64 records are what they read.
 TEST(ZipWriter, RealUnzippersReadEveryEntryWithItsModeNameAndTime) {
+    if (kOnWindows)
+        GTEST_SKIP() << kPackedOnLinux;
     TempDir dir;
     const int64_t mtime = 981173106; // 2001-02-03 04:05:06 UTC
     std::mt19937 random(7);
@@ -329,7 +334,7 @@ TEST(ZipWriter, RealUnzippersReadEveryEntryWithItsModeNameAndTime) {
             EXPECT_EQ((fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none,
                       f.executable);
             struct stat st {};
-            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            ASSERT_EQ(::stat(path.string().c_str(), &st), 0);
             EXPECT_EQ(st.st_mtime, mtime);
         }
     }
@@ -371,6 +376,8 @@ TEST(ZipWriter, NamesThatCannotBeUnpackedAreRefusedAndNothingIsLeft) {
 // The checker program packs only a magazine without problems, unless forced, and only as the
 // portable program's checker.
 TEST(PackProgram, ProblemsRefuseThePackUnlessForced) {
+    if (kOnWindows)
+        GTEST_SKIP() << kPackedOnLinux;
     if (!fs::exists(kBin + "MAG"))
         GTEST_SKIP() << "no sample magazine in " << kBin;
     TempDir dir;
@@ -445,6 +452,8 @@ TEST(PackProgram, ProblemsRefuseThePackUnlessForced) {
 // the floor; the maker is told what readers' systems it will not start on, and it is packed
 // only when forced.
 TEST(PackProgram, AProgramAboveTheGlibcFloorIsPackedOnlyWhenForced) {
+    if (kOnWindows)
+        GTEST_SKIP() << kPackedOnLinux;
     if (!fs::exists(kBin + "MAG"))
         GTEST_SKIP() << "no sample magazine in " << kBin;
     TempDir dir;

@@ -3,10 +3,10 @@
 
 #include "support/ModuleFiles.h"
 
-#include <fcntl.h>
+#include "support/TestSystem.h"
+
 #include <regex>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -127,8 +127,9 @@ public:
     // A file that cannot be read; as root every file can, so that part is left out.
     void Unreadable(const std::string& section, const std::string& category,
                     const std::string& name, const std::string& bytes, const std::string& message) {
-        if (geteuid() == 0) {
-            NoteSkipped("unreadable files: running as root, which reads every file");
+        if (!FilesCanBeMadeUnreadable()) {
+            NoteSkipped("unreadable files: running as root, which reads every file, or on "
+                        "Windows, whose files have no modes");
             return;
         }
         Expect(section, category, name, bytes, message);
@@ -139,8 +140,8 @@ public:
     void Pipe(const std::string& section, const std::string& category, const std::string& name,
               const std::string& message) {
         const std::string path = m_dir.Path() + "MAG/" + section + "/" + category + "/" + name;
-        if (mkfifo(path.c_str(), 0644) != 0) {
-            NoteSkipped("named pipes: mkfifo failed");
+        if (!MakeNamedPipe(path)) {
+            NoteSkipped("named pipes: none could be made here");
             return;
         }
         m_magazine.expected[section][name] = message;
@@ -150,8 +151,10 @@ public:
     void Sparse(const std::string& section, const std::string& category, const std::string& name,
                 int64_t bytes, const std::string& message) {
         const std::string path = m_dir.Write("MAG/" + section + "/" + category + "/" + name, "");
-        if (::truncate(path.c_str(), off_t(bytes)) != 0) {
-            NoteSkipped("sparse file: truncate failed");
+        std::error_code ec;
+        fs::resize_file(path, uintmax_t(bytes), ec);
+        if (ec) {
+            NoteSkipped("sparse file: its size could not be set");
             fs::remove(path);
             return;
         }
@@ -217,15 +220,14 @@ int CopyBroken(const std::string& corpusDir, const std::string& kind, const std:
     return copied;
 }
 
-// Empty files, quickly: fifty thousand opens instead of fifty thousand streams.
+// Empty files, quickly: fifty thousand C files instead of fifty thousand C++ streams.
 void WriteManyFiles(const std::string& folder, int count) {
     fs::create_directories(folder);
     char name[32];
     for (int i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, "/p%05d.png", i);
-        int fd = ::open((folder + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
+        if (std::FILE* f = std::fopen((folder + name).c_str(), "wb"))
+            std::fclose(f);
     }
 }
 
@@ -332,8 +334,9 @@ void WritePictures(Writer& w, const TempDir& scratch, const std::string& png,
     w.Expect(s, c, Name255("png"), png, "");
     fs::create_directories(w.Full("MAG/HIRES/Empty"));
     // A category that cannot be read lists no files.
-    if (geteuid() == 0) {
-        w.NoteSkipped("unreadable category folder: running as root, which reads every folder");
+    if (!FilesCanBeMadeUnreadable()) {
+        w.NoteSkipped("unreadable category folder: running as root, which reads every folder, "
+                      "or on Windows");
     } else {
         w.File("MAG/HIRES/Locked/hidden.png", png);
         chmod(w.Full("MAG/HIRES/Locked").c_str(), 0);
