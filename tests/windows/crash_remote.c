@@ -3,7 +3,9 @@
 // program's process started at address 0, whose first instruction faults there.
 //   crash_remote.exe NAME.exe   (the first process of that name; status 0 once started)
 #include <windows.h>
+// After windows.h, which it needs.
 #include <tlhelp32.h>
+
 #include <stdio.h>
 #include <wchar.h>
 
@@ -26,8 +28,8 @@ int wmain(int argc, wchar_t** argv) {
     HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
                                      PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
                                  FALSE, pid);
-    if (!process || !CreateRemoteThread(process, NULL, 0, (LPTHREAD_START_ROUTINE)0, NULL, 0,
-                                        NULL)) {
+    if (!process ||
+        !CreateRemoteThread(process, NULL, 0, (LPTHREAD_START_ROUTINE)0, NULL, 0, NULL)) {
         fprintf(stderr, "crash_remote: cannot start a thread in %ls: error %lu\n", argv[1],
                 GetLastError());
         return 1;
