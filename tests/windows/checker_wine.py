@@ -155,6 +155,8 @@ def compare(name, linux, windows, marked=None, in_order=True):
     problems = []
     if lstatus != wstatus:
         problems.append(f"{name}: exit status {lstatus} on Linux, {wstatus} under Wine")
+    if "\r" in wtext:
+        problems.append(f"{name}: the Windows report ends its lines with \\r\\n, not as Linux's")
     llines, wlines = ltext.splitlines(), wtext.splitlines()
     if marked:
         # The one difference there is to be: Windows' hidden mark, which Linux has no word for.
