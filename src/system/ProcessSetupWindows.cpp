@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
@@ -28,15 +29,36 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return arguments;
 }
 
+namespace {
+
+// The console's own settings, given back at exit: the console outlives the program.
+UINT g_consoleCodePage = 0;
+DWORD g_stderrMode = 0;
+bool g_stderrModeChanged = false;
+
+void RestoreConsole() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (g_consoleCodePage != 0)
+        SetConsoleOutputCP(g_consoleCodePage);
+    if (g_stderrModeChanged)
+        SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), g_stderrMode);
+}
+
+} // namespace
+
 void PrepareConsoleOutput() {
-    SetConsoleOutputCP(CP_UTF8);
+    g_consoleCodePage = GetConsoleOutputCP(); // 0 without a console
+    if (g_consoleCodePage != 0)
+        SetConsoleOutputCP(CP_UTF8);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     // Windows 10's console acts on "\r\033[K" only when asked to; older ones ignore the ask.
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (GetConsoleMode(err, &mode))
-        SetConsoleMode(err, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (GetConsoleMode(err, &g_stderrMode))
+        g_stderrModeChanged = SetConsoleMode(err, g_stderrMode | ENABLE_PROCESSED_OUTPUT |
+                                                      ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    std::atexit(RestoreConsole);
 }
 
 bool StderrIsTerminal() {
