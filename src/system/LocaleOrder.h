@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The system's locale-aware order of names with letter case ignored, as Collation.h uses it: on
-// Linux ICU's collator for the process's collation locale, on Windows CompareStringEx in the
-// user's locale with NORM_IGNORECASE. Names are UTF-8.
+// Windows CompareStringEx in the user's locale with NORM_IGNORECASE, on Linux ICU's collator for
+// the process's collation locale, made to leave hyphens, apostrophes and dashes to the last as
+// Windows' word sort does. Names are UTF-8.
 #include <memory>
 #include <string>
 #include <string_view>

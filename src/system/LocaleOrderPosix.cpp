@@ -4,9 +4,13 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -52,21 +56,120 @@ icu::StringPiece Piece(std::string_view text) {
     return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
 }
 
-// ICU's collator. It is only used through its const functions, which ICU lets several threads
-// call at once.
+// Windows' word sort counts the hyphen, the apostrophe and the dashes and minus signs below
+// for nothing when it compares names by their letters, digits, symbols and accents: "lame-peak"
+// lists after "lame.mp3", "co-op" beside "coop". Only names alike without them are told apart
+// by them, the name without any first; then by where they stand, one later in the name first;
+// then by which they are. The weights are Windows' own, so that ties break as there.
+struct WordSortMark {
+    UChar32 c;
+    uint16_t weight;
+};
+constexpr WordSortMark kWordSortMarks[] = {
+    {0x0027, 0x8012}, // apostrophe
+    {0x002D, 0x8212}, // hyphen-minus
+    {0x058A, 0x84AA}, // Armenian hyphen
+    {0x07F4, 0x8112}, // NKo high tone apostrophe
+    {0x07F5, 0x81A2}, // NKo low tone apostrophe
+    {0x2010, 0x8412}, // hyphen
+    {0x2011, 0x8512}, // non-breaking hyphen
+    {0x2012, 0x8812}, // figure dash
+    {0x2013, 0x8912}, // en dash
+    {0x2014, 0x9012}, // em dash
+    {0x2015, 0x9212}, // horizontal bar
+    {0x2027, 0x8612}, // hyphenation point
+    {0x2043, 0x8712}, // hyphen bullet
+    {0x207B, 0x8316}, // superscript minus
+    {0x208B, 0x8314}, // subscript minus
+    {0x2212, 0x8312}, // minus sign
+    {0x301C, 0x9312}, // wave dash
+    {0x3030, 0x9412}, // wavy dash
+    {0xFE31, 0x9014}, // presentation form for vertical em dash
+    {0xFE32, 0x8914}, // presentation form for vertical en dash
+    {0xFE58, 0x9012}, // small em dash
+    {0xFE63, 0x8212}, // small hyphen-minus
+    {0xFF07, 0x8013}, // full-width apostrophe
+    {0xFF0D, 0x8213}, // full-width hyphen-minus
+};
+
+// Windows' weight of c if the word sort leaves it out, else 0.
+uint16_t WordSortWeight(UChar32 c) {
+    if (c != 0x27 && c != 0x2D && c < 0x058A)
+        return 0;
+    const auto* end = std::end(kWordSortMarks);
+    const auto* it = std::lower_bound(std::begin(kWordSortMarks), end, c,
+                                      [](const WordSortMark& m, UChar32 x) { return m.c < x; });
+    return it != end && it->c == c ? it->weight : 0;
+}
+
+// A name split for the word sort: the name without the marks, which the collator orders, and
+// the marks that break ties, 4 bytes each (where, then which), comparing bytewise.
+struct WordSortName {
+    std::string_view text; // the name itself when it holds no mark
+    std::string stripped;
+    std::string marks;
+};
+
+void SplitForWordSort(std::string_view name, WordSortName& out) {
+    out.text = name;
+    out.marks.clear();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+    const auto length = static_cast<int32_t>(name.size());
+    // The common case, and fast: nothing to leave out.
+    bool any = false;
+    for (int32_t i = 0; i < length && !any; ++i)
+        any = bytes[i] == 0x27 || bytes[i] == 0x2D || bytes[i] >= 0xD6;
+    if (!any)
+        return;
+    out.stripped.clear();
+    unsigned before = 0; // characters before this one that the collator weighs, accents aside
+    int32_t kept = 0;    // where the run of text not yet copied to `stripped` starts
+    for (int32_t pos = 0; pos < length;) {
+        const int32_t start = pos;
+        UChar32 c = bytes[pos];
+        if (c < 0x80)
+            ++pos;
+        else
+            U8_NEXT(bytes, pos, length, c);
+        const uint16_t weight = c < 0 ? 0 : WordSortWeight(c);
+        if (!weight) {
+            if (c < 0x300 || u_getCombiningClass(c) == 0)
+                ++before;
+            continue;
+        }
+        out.stripped.append(name.substr(size_t(kept), size_t(start - kept)));
+        kept = pos;
+        // Windows writes the place as 0xFFFF less it, so one later in the name sorts first.
+        const unsigned place = 0xFFFF - std::min(before, 0xFFFFu);
+        for (unsigned v : {place >> 8, place & 0xFF, unsigned(weight) >> 8, weight & 0xFFu})
+            out.marks.push_back(static_cast<char>(v));
+    }
+    out.stripped.append(name.substr(size_t(kept)));
+    if (!out.marks.empty())
+        out.text = out.stripped;
+}
+
+// ICU's collator, with the word sort's marks left out. It is only used through its const
+// functions, which ICU lets several threads call at once.
 class IcuOrder final : public LocaleOrder {
 public:
     explicit IcuOrder(std::unique_ptr<icu::Collator> collator) : m_collator(std::move(collator)) {}
 
     bool Compare(std::string_view a, std::string_view b, int& result) const override {
+        // Buffers kept per thread: most names in a list hold a mark, and lists are long.
+        thread_local WordSortName wa, wb;
+        SplitForWordSort(a, wa);
+        SplitForWordSort(b, wb);
         UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult r = m_collator->compareUTF8(Piece(a), Piece(b), status);
-        result = static_cast<int>(r);
+        const UCollationResult r = m_collator->compareUTF8(Piece(wa.text), Piece(wb.text), status);
+        result = r != UCOL_EQUAL ? static_cast<int>(r) : wa.marks.compare(wb.marks);
         return U_SUCCESS(status);
     }
 
     bool AppendSortKey(std::string_view name, std::string& keys) const override {
-        icu::UnicodeString text = icu::UnicodeString::fromUTF8(Piece(name));
+        thread_local WordSortName split;
+        SplitForWordSort(name, split);
+        icu::UnicodeString text = icu::UnicodeString::fromUTF8(Piece(split.text));
         const size_t start = keys.size();
         int32_t capacity = 16 + 3 * text.length();
         keys.resize(start + capacity);
@@ -81,7 +184,10 @@ public:
             keys.resize(start);
             return false;
         }
-        keys.resize(start + needed - 1); // without ICU's terminating zero byte
+        // ICU's terminating zero byte, the lowest, is kept before the marks: a key ends there
+        // or goes on with them, so that they count only where all else is alike.
+        keys.resize(start + needed - (split.marks.empty() ? 1 : 0));
+        keys += split.marks;
         return true;
     }
 

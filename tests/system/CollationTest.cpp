@@ -120,6 +120,39 @@ TEST_F(CollationLocale, IllFormedUtf8SortsWithoutFailing) {
     EXPECT_LT(qw::CompareNames("b\xff", "c"), 0);
 }
 
+// Windows lists names in its word sort: hyphens, apostrophes and dashes count only where the
+// names are alike without them, after accents; then a name without any first, then the one with
+// its mark later in the name, then by which mark. Each list is in the order Windows lists it.
+TEST_F(CollationLocale, HyphensAndApostrophesCountLast) {
+    UseNeutralLocale();
+    const Names lists[] = {
+        {"lame.mp3", "lame1.mp3", "lame-peak.mp3", "lamer.mp3"},
+        {"coop", "coop-", "coo-p", "co'op", "co-op", "co--op", "c-oop", "-coop", "coopa", "cop"},
+        {"ea", "e-a", "\u00E9a", "\u00E9-a", "eb"}, // accents count before the hyphen
+        {"a b", "ab", "a-b", "a\uFF0Db", "a\u2010b", "a\u2013b", "abc"}, // dashes too
+        {"rock n roll", "Rock 'n' Roll", "rock-n-roll"},
+        {"", "'", "-", "--", "0"},
+    };
+    for (const Names& expected : lists) {
+        SCOPED_TRACE(expected[1]);
+        Names reversed(expected.rbegin(), expected.rend());
+        EXPECT_EQ(Sorted(reversed), expected);
+        for (size_t i = 1; i < expected.size(); ++i) {
+            EXPECT_LT(qw::CompareNames(expected[i - 1], expected[i]), 0)
+                << expected[i - 1] << " / " << expected[i];
+            EXPECT_GT(qw::CompareNames(expected[i], expected[i - 1]), 0)
+                << expected[i] << " / " << expected[i - 1];
+        }
+    }
+    // Case is still ignored around the marks; names alike keep byte order.
+    EXPECT_EQ(qw::CompareNames("Co-op", "co-op"), 0);
+    EXPECT_EQ(Sorted({"co-op", "coop", "Co-op"}), (Names{"coop", "Co-op", "co-op"}));
+    // Another language's order is kept beneath: in Swedish, Ä after Z still.
+    setenv("LC_ALL", "sv_SE.UTF-8", 1);
+    EXPECT_EQ(Sorted({"\u00C4-rger", "Zebra", "Apfel-1"}),
+              (Names{"Apfel-1", "Zebra", "\u00C4-rger"}));
+}
+
 struct LocaleCase {
     const char* lcAll;
     const char* lcCollate;

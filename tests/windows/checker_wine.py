@@ -24,9 +24,12 @@ from wine_suite import SCRIPT_NAMES, SKIP, WineBuild  # noqa: E402
 
 # One locale for both programs, so that both order names by the same rules.
 LOCALE = {"LANG": "C.UTF-8", "LC_ALL": ""}
-# Names in more scripts than the Wine cases' Latin and Cyrillic ones.
+# Names in more scripts than the Wine cases' Latin and Cyrillic ones, and names that Windows'
+# word sort orders by their letters alone, their hyphens, apostrophes and dashes last.
 MORE_NAMES = ["Ελιά.mod", "αλφα.mod", "日本.mod", "中文.mod", "한국어.mod", "עברית.mod",
-              "عربي.mod", "café.mod", "Cafe.mod", "naïve.mod"]
+              "عربي.mod", "café.mod", "Cafe.mod", "naïve.mod", "lame.mod", "lame-peak.mod",
+              "lame1.mod", "co-op.mod", "coop.mod", "coo-p.mod", "co'op.mod", "-coop.mod",
+              "rock n roll.mod", "Rock 'n' Roll.mod", "rock – roll.mod"]
 
 
 def wine_env(wb):
@@ -147,10 +150,8 @@ def summary_counts(line):
     return int(words[0]), int(words[3]), int(words[5])
 
 
-def compare(name, linux, windows, marked=None, in_order=True):
-    """Problems found, as lines. Without `in_order` the two reports hold the same lines, in
-    whatever order: Windows' locale order counts a hyphen in a name for nothing where ICU sorts
-    it before letters and digits, and the corpus's file names are full of hyphens."""
+def compare(name, linux, windows, marked=None):
+    """Problems found, as lines."""
     (lstatus, ltext), (wstatus, wtext) = linux, windows
     problems = []
     if lstatus != wstatus:
@@ -175,10 +176,6 @@ def compare(name, linux, windows, marked=None, in_order=True):
             problems.append(f"{name}: the counts should differ by the marked file only: "
                             f"{(lfiles, lproblems, lnotes)} on Linux, "
                             f"{(wfiles, wproblems, wnotes)} under Wine")
-    if not in_order and sorted(llines) == sorted(wlines):
-        moved = sum(a != b for a, b in zip(llines, wlines))
-        print(f"{name}: the same lines; {moved} of them in other places (punctuation in names)")
-        return problems
     if llines != wlines:
         import difflib
         problems.append(f"{name}: the reports differ (--- Linux, +++ Wine):\n" + "\n".join(
@@ -195,23 +192,23 @@ def run_reports(build, wb):
             return SKIP
     work = os.path.realpath(tempfile.mkdtemp(prefix="qw-wine-checker-"))
     try:
-        magazines = [("sample", os.path.join(build, "bin"), None, True)]
+        magazines = [("sample", os.path.join(build, "bin"), None)]
         odd = os.path.join(work, "odd")
         os.makedirs(odd)
-        magazines.append(("odd", odd, odd_magazine(build, wb, odd), True))
+        magazines.append(("odd", odd, odd_magazine(build, wb, odd)))
         corpus = os.environ.get("QW_CORPUS_DIR", "")
         if corpus and os.path.isdir(corpus):
             folder = os.path.join(work, "corpus")
             os.makedirs(folder)
             print(f"corpus: {corpus_magazine(build, corpus, folder)} files")
-            magazines.append(("corpus", folder, None, False))
+            magazines.append(("corpus", folder, None))
         else:
             print(f"corpus magazine left out: no corpus at '{corpus}'")
         problems = []
-        for name, folder, marked, in_order in magazines:
+        for name, folder, marked in magazines:
             linux = linux_report(build, folder)
             windows = windows_report(wb, folder)
-            found = compare(name, linux, windows, marked, in_order)
+            found = compare(name, linux, windows, marked)
             print(f"{name}: {len(linux[1].splitlines())} lines on Linux, "
                   f"{len(windows[1].splitlines())} under Wine, "
                   f"{'the same' if not found else 'DIFFERENT'}")
