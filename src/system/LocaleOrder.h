@@ -2,8 +2,8 @@
 #pragma once
 // The system's locale-aware order of names with letter case ignored, as Collation.h uses it: on
 // Windows CompareStringEx in the user's locale with NORM_IGNORECASE, on Linux ICU's collator for
-// the process's collation locale, made to leave hyphens, apostrophes and dashes to the last as
-// Windows' word sort does. Names are UTF-8.
+// the process's collation locale, made to order punctuation as Windows does (hyphens,
+// apostrophes and dashes left to the last, other symbols in Windows' order). Names are UTF-8.
 #include <memory>
 #include <string>
 #include <string_view>

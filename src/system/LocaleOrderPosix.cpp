@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -102,28 +103,47 @@ uint16_t WordSortWeight(UChar32 c) {
     return it != end && it->c == c ? it->weight : 0;
 }
 
-// A name split for the word sort: the name without the marks, which the collator orders, and
-// the marks that break ties, 4 bytes each (where, then which), comparing bytewise.
+// Windows orders the symbols a file name may hold near their character codes, the math ones
+// last; ICU's order of the same characters differs ("_" first). Each is given to the collator as
+// the one holding its place in ICU's order, which orders them as Windows does and, being the
+// same set of characters, can make no two names alike that were not.
+constexpr char kWindowsSymbolOrder[] = "!#$%&(),.;@[]^_`{}~+=";
+constexpr char kIcuSymbolOrder[] = "_,;!.()[]{}@&#%`^+=~$";
+static_assert(sizeof kWindowsSymbolOrder == sizeof kIcuSymbolOrder);
+
+constexpr std::array<char, 128> kAsciiStandIn = [] {
+    std::array<char, 128> table{};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<char>(i);
+    for (size_t i = 0; kWindowsSymbolOrder[i]; ++i)
+        table[static_cast<unsigned char>(kWindowsSymbolOrder[i])] = kIcuSymbolOrder[i];
+    return table;
+}();
+
+// A name made ready for the collator: the text it orders (symbols given their stand-ins, the
+// word sort's marks left out) and the marks that break ties, 4 bytes each (where, then which),
+// comparing bytewise.
 struct WordSortName {
-    std::string_view text; // the name itself when it holds no mark
-    std::string stripped;
+    std::string_view text; // the name itself when nothing needed changing
+    std::string changed;
     std::string marks;
 };
+
+// Whether byte b of a name may need changing: a symbol, a mark, or the lead byte of a
+// character at or above the first mark beyond ASCII.
+bool MayChange(uint8_t b) {
+    return b >= 0x80 ? b >= 0xD6 : b == 0x27 || b == 0x2D || kAsciiStandIn[b] != char(b);
+}
 
 void SplitForWordSort(std::string_view name, WordSortName& out) {
     out.text = name;
     out.marks.clear();
     const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
     const auto length = static_cast<int32_t>(name.size());
-    // The common case, and fast: nothing to leave out.
-    bool any = false;
-    for (int32_t i = 0; i < length && !any; ++i)
-        any = bytes[i] == 0x27 || bytes[i] == 0x2D || bytes[i] >= 0xD6;
-    if (!any)
+    if (std::none_of(bytes, bytes + length, MayChange))
         return;
-    out.stripped.clear();
+    out.changed.clear();
     unsigned before = 0; // characters before this one that the collator weighs, accents aside
-    int32_t kept = 0;    // where the run of text not yet copied to `stripped` starts
     for (int32_t pos = 0; pos < length;) {
         const int32_t start = pos;
         UChar32 c = bytes[pos];
@@ -132,24 +152,24 @@ void SplitForWordSort(std::string_view name, WordSortName& out) {
         else
             U8_NEXT(bytes, pos, length, c);
         const uint16_t weight = c < 0 ? 0 : WordSortWeight(c);
-        if (!weight) {
-            if (c < 0x300 || u_getCombiningClass(c) == 0)
-                ++before;
+        if (weight) {
+            // Windows writes the place as 0xFFFF less it, so one later in the name sorts first.
+            const unsigned place = 0xFFFF - std::min(before, 0xFFFFu);
+            for (unsigned v : {place >> 8, place & 0xFF, unsigned(weight) >> 8, weight & 0xFFu})
+                out.marks.push_back(static_cast<char>(v));
             continue;
         }
-        out.stripped.append(name.substr(size_t(kept), size_t(start - kept)));
-        kept = pos;
-        // Windows writes the place as 0xFFFF less it, so one later in the name sorts first.
-        const unsigned place = 0xFFFF - std::min(before, 0xFFFFu);
-        for (unsigned v : {place >> 8, place & 0xFF, unsigned(weight) >> 8, weight & 0xFFu})
-            out.marks.push_back(static_cast<char>(v));
+        if (c >= 0 && c < 0x80)
+            out.changed.push_back(kAsciiStandIn[size_t(c)]);
+        else
+            out.changed.append(name.substr(size_t(start), size_t(pos - start)));
+        if (c < 0x300 || u_getCombiningClass(c) == 0)
+            ++before;
     }
-    out.stripped.append(name.substr(size_t(kept)));
-    if (!out.marks.empty())
-        out.text = out.stripped;
+    out.text = out.changed;
 }
 
-// ICU's collator, with the word sort's marks left out. It is only used through its const
+// ICU's collator, given names made ready as above. It is only used through its const
 // functions, which ICU lets several threads call at once.
 class IcuOrder final : public LocaleOrder {
 public:

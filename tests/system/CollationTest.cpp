@@ -123,7 +123,7 @@ TEST_F(CollationLocale, IllFormedUtf8SortsWithoutFailing) {
 // Windows lists names in its word sort: hyphens, apostrophes and dashes count only where the
 // names are alike without them, after accents; then a name without any first, then the one with
 // its mark later in the name, then by which mark. Each list is in the order Windows lists it.
-TEST_F(CollationLocale, HyphensAndApostrophesCountLast) {
+TEST_F(CollationLocale, PunctuationOrdersAsOnWindows) {
     UseNeutralLocale();
     const Names lists[] = {
         {"lame.mp3", "lame1.mp3", "lame-peak.mp3", "lamer.mp3"},
@@ -132,6 +132,11 @@ TEST_F(CollationLocale, HyphensAndApostrophesCountLast) {
         {"a b", "ab", "a-b", "a\uFF0Db", "a\u2010b", "a\u2013b", "abc"}, // dashes too
         {"rock n roll", "Rock 'n' Roll", "rock-n-roll"},
         {"", "'", "-", "--", "0"},
+        // Other symbols sort before digits and letters, in Windows' order.
+        {"lame(1).mp3", "lame.mp3", "lame_x.mp3", "lame1.mp3"},
+        {"Song & Dance", "Song (live)", "Song, Dance", "Song.mod", "Song_2", "Song+1", "Song2"},
+        {"a b", "a!b", "a#b", "a$b", "a%b", "a&b", "a(b", "a)b", "a,b", "a.b", "a;b", "a@b",
+         "a[b", "a]b", "a^b", "a_b", "a`b", "a{b", "a}b", "a~b", "a+b", "a=b", "a0b", "aa"},
     };
     for (const Names& expected : lists) {
         SCOPED_TRACE(expected[1]);

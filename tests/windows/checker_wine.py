@@ -25,11 +25,14 @@ from wine_suite import SCRIPT_NAMES, SKIP, WineBuild  # noqa: E402
 # One locale for both programs, so that both order names by the same rules.
 LOCALE = {"LANG": "C.UTF-8", "LC_ALL": ""}
 # Names in more scripts than the Wine cases' Latin and Cyrillic ones, and names that Windows'
-# word sort orders by their letters alone, their hyphens, apostrophes and dashes last.
+# word sort orders by their letters alone, their hyphens, apostrophes and dashes last, and names
+# that differ first in a symbol, which Windows orders otherwise than ICU does.
 MORE_NAMES = ["Ελιά.mod", "αλφα.mod", "日本.mod", "中文.mod", "한국어.mod", "עברית.mod",
               "عربي.mod", "café.mod", "Cafe.mod", "naïve.mod", "lame.mod", "lame-peak.mod",
               "lame1.mod", "co-op.mod", "coop.mod", "coo-p.mod", "co'op.mod", "-coop.mod",
-              "rock n roll.mod", "Rock 'n' Roll.mod", "rock – roll.mod"]
+              "rock n roll.mod", "Rock 'n' Roll.mod", "rock – roll.mod", "lame(1).mod",
+              "lame_x.mod", "Song & Dance.mod", "Song, Dance.mod", "Song+1.mod", "Song!.mod",
+              "Song~.mod", "Song@2.mod", "Song[2].mod"]
 
 
 def wine_env(wb):
