@@ -100,8 +100,9 @@ test_windows() {
         return 0
     fi
     build_windows
-    # The checker's tests for Windows, which `windows` leaves out (Wine.checker-tests).
-    cmake --build build-win64 --target qw_tests_checker
+    # The checker's tests for Windows, which `windows` leaves out (Wine.checker-tests), and the
+    # folder lists' order for Wine.name-order.
+    cmake --build build-win64 --target qw_tests_checker qw_name_order
     build build -DQW_WIN64_BUILD="$PWD/build-win64"
     cd build
     ctest --output-on-failure -R '^Wine\.'
