@@ -5,6 +5,10 @@
 
 namespace qw {
 
+std::unique_lock<std::mutex> TakeTurnAtTheFonts() {
+    return {};
+}
+
 void ReleaseFontLookup() noexcept {
     try {
         Fontconfig().FcFini();

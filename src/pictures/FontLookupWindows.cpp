@@ -3,6 +3,11 @@
 
 namespace qw {
 
+std::unique_lock<std::mutex> TakeTurnAtTheFonts() {
+    static std::mutex turn;
+    return std::unique_lock(turn);
+}
+
 void ReleaseFontLookup() noexcept {
     // GDI's fonts belong to the system.
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pictures/PictureLoader.h"
+#include "pictures/FontLookup.h"
 
 #include "pictures/BmpDecoder.h"
 #include "pictures/EmfDecoder.h"
@@ -148,9 +149,11 @@ LoadedPicture DecodePicture(std::span<const uint8_t> data, PictureFormat format)
         return {format, DecodeBmp(data), nullptr, nullptr};
     case PictureFormat::Icon:
         return {format, DecodeIco(data), nullptr, nullptr};
-    case PictureFormat::Metafile:
+    case PictureFormat::Metafile: {
+        const auto turn = TakeTurnAtTheFonts();
         // Both extensions accept both kinds; the content tells them apart.
         return {format, LooksLikeEmf(data) ? DecodeEmf(data) : DecodeWmf(data), nullptr, nullptr};
+    }
     case PictureFormat::None:
         break;
     }
