@@ -111,7 +111,7 @@ def stream_of(sound, pids):
 
 
 def stream_facts(block):
-    keep = ("Sample Specification", "Buffer Latency", "Sink Latency", "application.name",
+    keep = ("Sample Spec", "Buffer Latency", "Sink Latency", "application.name",
             "application.process.binary", "media.name")
     facts = []
     for line in block.splitlines():
