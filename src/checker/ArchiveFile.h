@@ -2,7 +2,8 @@
 #pragma once
 // The files an archive writer touches, so that the writers themselves hold only their formats:
 // the archive being written, which gets its name only once it is whole, and each file read
-// into it. One file per system (ArchiveFilePosix.cpp, ArchiveFileWindows.cpp).
+// into it. The archive being written has one file per system (ArchiveFilePosix.cpp,
+// ArchiveFileWindows.cpp); the files read go through the system layer's own reading.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -71,41 +71,6 @@ void PartialFile::Commit() {
     m_committed = true;
 }
 
-SourceFile::SourceFile(std::string path) : m_path(std::move(path)) {
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
-        throw Exception("Cannot read " + m_path + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw Exception("Cannot read " + m_path + ": not a plain file");
-    m_size = uint64_t(st.st_size);
-}
-
-SourceFile::~SourceFile() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-void SourceFile::Read(const std::function<void(const unsigned char*, size_t)>& sink) {
-    std::vector<unsigned char> buffer(1 << 18);
-    uint64_t copied = 0;
-    for (;;) {
-        const ssize_t n = ::pread(m_fd, buffer.data(), buffer.size(), off_t(copied));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Exception("Cannot read " + m_path + ": " + std::strerror(errno));
-        if (n == 0)
-            break;
-        if (copied + uint64_t(n) > m_size)
-            throw Exception("Cannot read " + m_path + ": it grew while it was being packed");
-        sink(buffer.data(), size_t(n));
-        copied += uint64_t(n);
-    }
-    if (copied != m_size)
-        throw Exception("Cannot read " + m_path + ": it shrank while it was being packed");
-}
-
 LocalTime LocalTimeOf(int64_t seconds) {
     const std::time_t t = std::time_t(seconds);
     std::tm tm{};
